@@ -1,0 +1,74 @@
+# The plug-in. Its shared-code target "Zunbel" is a static library holding the JUCE modules
+# and the plug-in's own code, compiled once; the VST3 module, the tests and the tools all link it.
+
+juce_add_plugin(Zunbel
+    PRODUCT_NAME "Kestrune Zunbel"
+    PLUGIN_NAME "Kestrune Zunbel"
+    COMPANY_NAME "Kestrune"
+    COMPANY_WEBSITE "${ZUNBEL_MANUFACTURER_URL}"
+    COMPANY_EMAIL ""
+    VERSION "${PROJECT_VERSION}"
+    PLUGIN_MANUFACTURER_CODE Kstr
+    PLUGIN_CODE Zbl1
+    FORMATS VST3
+    IS_SYNTH FALSE
+    NEEDS_MIDI_INPUT FALSE
+    NEEDS_MIDI_OUTPUT FALSE
+    IS_MIDI_EFFECT FALSE
+    EDITOR_WANTS_KEYBOARD_FOCUS FALSE
+    VST3_CATEGORIES Fx
+    COPY_PLUGIN_AFTER_BUILD FALSE)
+
+target_sources(Zunbel PRIVATE
+    source/ParameterLayout.cpp
+    source/ParameterSnapshot.cpp
+    source/ProcessorState.cpp
+    source/StereoChain.cpp
+    source/TamskZunbelProcessor.cpp)
+
+target_include_directories(Zunbel PUBLIC "${CMAKE_CURRENT_SOURCE_DIR}/source")
+
+target_compile_definitions(Zunbel
+    PUBLIC
+        JUCE_WEB_BROWSER=0
+        JUCE_USE_CURL=0
+        JUCE_VST3_CAN_REPLACE_VST2=0
+        # The same library also serves the tests and tools that load the built module.
+        JUCE_PLUGINHOST_VST3=1
+        JUCE_USE_FLAC=1
+        JUCE_USE_OGGVORBIS=0
+        JUCE_USE_MP3AUDIOFORMAT=0
+        ZUNBEL_MANUFACTURER_URL="${ZUNBEL_MANUFACTURER_URL}")
+
+target_link_libraries(Zunbel
+    PRIVATE
+        juce::juce_audio_processors
+        juce::juce_audio_formats
+        juce::juce_gui_basics
+    PUBLIC
+        juce::juce_recommended_config_flags)
+
+# Our own sources build under the framework's recommended warnings (not applied to JUCE's).
+function(zunbel_apply_warnings)
+    get_target_property(flags juce::juce_recommended_warning_flags INTERFACE_COMPILE_OPTIONS)
+    set_source_files_properties(${ARGN} DIRECTORY "${CMAKE_SOURCE_DIR}" PROPERTIES COMPILE_OPTIONS "${flags}")
+endfunction()
+get_target_property(zunbel_own_sources Zunbel SOURCES)
+list(FILTER zunbel_own_sources INCLUDE REGEX "^source/")
+zunbel_apply_warnings(${zunbel_own_sources})
+
+# Links the compiled plug-in library into another target (tests, tools, benchmarks) with the
+# same headers and settings, without compiling any JUCE module again.
+function(zunbel_link_shared_code target)
+    target_include_directories(${target} PRIVATE $<TARGET_PROPERTY:Zunbel,INCLUDE_DIRECTORIES>)
+    target_compile_definitions(${target} PRIVATE $<TARGET_PROPERTY:Zunbel,COMPILE_DEFINITIONS>)
+    target_link_libraries(${target} PRIVATE Zunbel)
+endfunction()
+
+# Where tests and tools find the module this build produced.
+get_target_property(ZUNBEL_VST3_BUNDLE Zunbel_VST3 JUCE_PLUGIN_ARTEFACT_FILE)
+
+include(GNUInstallDirs)
+set(ZUNBEL_VST3_INSTALL_DIR "$ENV{HOME}/.vst3" CACHE PATH "Folder the VST3 bundle is installed into")
+install(DIRECTORY "${ZUNBEL_VST3_BUNDLE}" DESTINATION "${ZUNBEL_VST3_INSTALL_DIR}" USE_SOURCE_PERMISSIONS
+        COMPONENT plugin)

@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Sets up the machine, builds the plug-in and installs "Kestrune Zunbel.vst3" into ~/.vst3.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+
+# Let ccache share results between clones of the project.
+export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=1
+
+bash scripts/setup.sh
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release
+cmake --build build --target Zunbel_VST3
+cmake --install build --component plugin
+echo "Installed: ${ZUNBEL_VST3_INSTALL_DIR:-$HOME/.vst3}/Kestrune Zunbel.vst3"

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "StereoChainParams.h"
+
+// The audio path: DC blocker, polarity, swap, mid/side width with mono and bass mono,
+// balance and smoothed gain, plus the running sums the correlation meter reads.
+// Works in place on two float channels; everything between input and output is double,
+// except the gain and balance factors, which are single precision.
+struct StereoChain
+{
+    double sampleRate = 48000.0;
+
+    double dcPrevInL = 0.0;
+    double dcPrevOutL = 0.0;
+    double dcPrevInR = 0.0;
+    double dcPrevOutR = 0.0;
+
+    double bassPrevIn1 = 0.0;
+    double bassPrevOut1 = 0.0;
+    double bassPrevIn2 = 0.0;
+    double bassPrevOut2 = 0.0;
+
+    double sumLR = 0.0;
+    double sumLL = 0.0;
+    double sumRR = 0.0;
+
+    // Negative means "not set yet": the next block starts at its target without a ramp.
+    float smoothedGain = -1.0f;
+
+    void prepare (double newSampleRate) noexcept;
+    void process (float* left, float* right, int numSamples, const StereoChainParams& params) noexcept;
+};

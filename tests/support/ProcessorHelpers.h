@@ -1,0 +1,59 @@
+#pragma once
+
+#include "TamskZunbelProcessor.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <random>
+#include <vector>
+
+namespace testing_helpers
+{
+    // Sets a parameter to a real value the way a host or a control does (limited and snapped).
+    inline void setParameter (juce::AudioProcessorValueTreeState& state, const juce::String& id, float realValue)
+    {
+        auto* parameter = state.getParameter (id);
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 (realValue));
+    }
+
+    inline float realValue (juce::AudioProcessorValueTreeState& state, const juce::String& id)
+    {
+        return state.getRawParameterValue (id)->load();
+    }
+
+    inline juce::AudioBuffer<float> noise (int numChannels, int numSamples, unsigned seed, float level = 0.5f)
+    {
+        juce::AudioBuffer<float> buffer (numChannels, numSamples);
+        std::mt19937 generator (seed);
+        std::uniform_real_distribution<float> distribution (-level, level);
+        for (int c = 0; c < numChannels; ++c)
+            for (int i = 0; i < numSamples; ++i)
+                buffer.setSample (c, i, distribution (generator));
+        return buffer;
+    }
+
+    inline juce::AudioBuffer<float> sines (int numSamples, double sampleRate, double hzLeft, double hzRight,
+                                           float level = 0.5f, float phaseRight = 0.0f)
+    {
+        juce::AudioBuffer<float> buffer (2, numSamples);
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const double t = i / sampleRate;
+            buffer.setSample (0, i, level * (float) std::sin (juce::MathConstants<double>::twoPi * hzLeft * t));
+            buffer.setSample (1, i, level * (float) std::sin (juce::MathConstants<double>::twoPi * hzRight * t + phaseRight));
+        }
+        return buffer;
+    }
+
+    // Runs a whole buffer through the processor in blocks of the given size.
+    inline void processInBlocks (juce::AudioProcessor& processor, juce::AudioBuffer<float>& buffer, int blockSize)
+    {
+        juce::MidiBuffer midi;
+        for (int start = 0; start < buffer.getNumSamples(); start += blockSize)
+        {
+            const int n = std::min (blockSize, buffer.getNumSamples() - start);
+            juce::AudioBuffer<float> block (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), start, n);
+            processor.processBlock (block, midi);
+        }
+    }
+}
