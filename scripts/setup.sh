@@ -26,7 +26,7 @@ packages=(
   libxrandr-dev libxrender-dev libgl-dev
   libpng-dev libjpeg-dev zlib1g-dev libflac-dev libvorbis-dev libogg-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth imagemagick
+  xvfb xauth imagemagick fonts-dejavu-core gdb
 )
 missing=()
 for p in "${packages[@]}"; do
