@@ -95,3 +95,8 @@ include(GNUInstallDirs)
 set(ZUNBEL_VST3_INSTALL_DIR "$ENV{HOME}/.vst3" CACHE PATH "Folder the VST3 bundle is installed into")
 install(DIRECTORY "${ZUNBEL_VST3_BUNDLE}" DESTINATION "${ZUNBEL_VST3_INSTALL_DIR}" USE_SOURCE_PERMISSIONS
         COMPONENT plugin)
+
+# In sanitizer builds the module takes the sanitizer runtime from the program that loads it.
+if(ZUNBEL_SANITIZERS OR ZUNBEL_FUZZ)
+    target_link_options(Zunbel_VST3 PRIVATE -Wl,-z,undefs)
+endif()

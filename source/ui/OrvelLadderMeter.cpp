@@ -7,7 +7,8 @@ namespace
     constexpr int numSegments = 16;
 }
 
-OrvelLadderMeter::OrvelLadderMeter() = default;
+// Every paint covers the whole meter in black first, so nothing behind it needs repainting.
+OrvelLadderMeter::OrvelLadderMeter() { setOpaque (true); }
 OrvelLadderMeter::~OrvelLadderMeter() = default;
 
 int OrvelLadderMeter::litSegments (float level)

@@ -32,6 +32,8 @@ private:
 
     void timerCallback() override;
     void setupKnob (LabelledKnob& knob, const juce::String& parameterId, const juce::String& title);
+    void paintTitleRow (juce::Graphics&);
+    void paintCorrelation (juce::Graphics&);
 
     TamskZunbelProcessor& processorRef;
     OrvelLookAndFeel lnf { OrvelTheme { juce::Colour (0xff7fffd4), juce::Colour (0xff2bb59b), juce::Colour (0xff5ed6bc) } };

@@ -113,18 +113,39 @@ namespace
 
 void TamskZunbelEditor::paint (juce::Graphics& g)
 {
+    // The refresh timer repaints small parts of the window: steps wholly outside the area being
+    // painted are skipped, which leaves every pixel as a full paint would draw it.
+    const auto needs = [&g] (juce::Rectangle<float> area) { return g.clipRegionIntersects (area.getSmallestIntegerContainer()); };
+
     const auto b = getLocalBounds().toFloat();
     paintBackground (g, b, 14.0f);
-    paintSideRails (g, b);
-    paintScrews (g, b, 12.0f);
+    if (needs (b.withWidth (8.0f)) || needs (b.withTrimmedLeft (b.getWidth() - 8.0f)))
+        paintSideRails (g, b);
+    if (needs (b.withHeight (25.0f)) || needs (b.withTrimmedTop (b.getHeight() - 25.0f)))
+        paintScrews (g, b, 12.0f);
 
-    paintPanel (g, headerArea.toFloat(), false, 8.0f);
-    paintPanel (g, knobPanelArea.toFloat(), true, 8.0f);
-    paintPanel (g, switchPanelArea.toFloat(), false, 8.0f);
-    paintPanel (g, meterPanelArea.toFloat(), true, 8.0f);
+    const std::pair<juce::Rectangle<int>, bool> panels[] { { headerArea, false }, { knobPanelArea, true },
+                                                           { switchPanelArea, false }, { meterPanelArea, true } };
+    for (const auto& [area, accent] : panels)
+        if (needs (area.toFloat()))
+            paintPanel (g, area.toFloat(), accent, 8.0f);
 
-    // Pictures draw with whatever opacity the context holds: the faint top highlight of the last
-    // panel, so they sit in the header as watermarks.
+    if (needs (titleArea.toFloat()))
+        paintTitleRow (g);
+    if (needs (correlationArea.toFloat()))
+        paintCorrelation (g);
+
+    g.setColour (Palette::outline);
+    g.setFont (lnf.getDisplayFont (13.0f));
+    g.drawText ("L    R", meterPanelArea.reduced (10, 10).removeFromBottom (16), juce::Justification::centred, true);
+    g.drawText (footerText(), getLocalBounds().removeFromBottom (22).reduced (16, 3), juce::Justification::centredRight, true);
+}
+
+void TamskZunbelEditor::paintTitleRow (juce::Graphics& g)
+{
+    // The pictures take the opacity of the colour left in the context by the panels' top
+    // highlight, so they sit in the header as faint watermarks.
+    g.setColour (juce::Colours::white.withAlpha (0.06f));
     auto t = titleArea;
     if (dogImage.isValid())
     {
@@ -145,8 +166,10 @@ void TamskZunbelEditor::paint (juce::Graphics& g)
     g.setColour (Palette::outline);
     g.setFont (lnf.getDisplayFont (15.0f));
     g.drawText (juce::String::fromUTF8 ("UTILIDAD EST\xc3\x89REO"), t, juce::Justification::centredRight, true);
+}
 
-    // Correlation read-out and bar.
+void TamskZunbelEditor::paintCorrelation (juce::Graphics& g)
+{
     const auto f = correlationArea.toFloat();
     const float labelWidth = std::min (f.getWidth(), 150.0f);
     g.setColour (Palette::outline);
@@ -172,12 +195,6 @@ void TamskZunbelEditor::paint (juce::Graphics& g)
     const juce::Rectangle<float> scale (bar.getX() + 6.0f, f.getY(), std::max (bar.getWidth() - 12.0f, 0.0f), f.getHeight());
     g.drawText ("-1", scale, juce::Justification::centredLeft, true);
     g.drawText ("+1", scale, juce::Justification::centredRight, true);
-
-    // Meter caption and footer.
-    g.setColour (Palette::outline);
-    g.setFont (lnf.getDisplayFont (13.0f));
-    g.drawText ("L    R", meterPanelArea.reduced (10, 10).removeFromBottom (16), juce::Justification::centred, true);
-    g.drawText (footerText(), getLocalBounds().removeFromBottom (22).reduced (16, 3), juce::Justification::centredRight, true);
 }
 
 void TamskZunbelEditor::timerCallback()

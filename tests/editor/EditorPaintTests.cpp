@@ -196,3 +196,40 @@ TEST (EditorPaint, PicturesAreBuiltInAndDecode)
     EXPECT_EQ (inspect.dogImage().getBounds(), juce::Rectangle<int> (0, 0, 900, 1017));
     EXPECT_TRUE (inspect.wordmarkImage().hasAlphaChannel());
 }
+
+TEST (EditorPaint, PartialRepaintsDrawWhatAFullPaintDraws)
+{
+    TamskZunbelProcessor processor;
+    TamskZunbelEditor editor (processor);
+    TamskZunbelEditorInspector inspect (editor);
+    inspect.shownCorrelation() = -0.4f;
+    const auto full = inspect.render();
+
+    juce::RectangleList<int> timerArea (inspect.switchPanelArea());
+    timerArea.add (inspect.meterLeft().getBounds());
+    timerArea.add (inspect.meterRight().getBounds());
+    const juce::RectangleList<int> regions[] {
+        timerArea, juce::RectangleList<int> (inspect.titleArea()), juce::RectangleList<int> ({ 0, 0, 30, 30 }),
+        juce::RectangleList<int> ({ 790, 390, 30, 30 }), juce::RectangleList<int> ({ 400, 0, 20, 420 }),
+    };
+
+    for (const auto& region : regions)
+    {
+        juce::Image part (juce::Image::ARGB, editor.getWidth(), editor.getHeight(), true);
+        {
+            juce::Graphics g (part);
+            g.reduceClipRegion (region);
+            editor.paintEntireComponent (g, true);
+        }
+        // The software renderer anti-aliases the last column of any clip rectangle a little
+        // differently, whatever is painted; compare everything else.
+        int differing = 0;
+        for (const auto& r : region)
+            for (int y = r.getY(); y < r.getBottom(); ++y)
+                for (int x = r.getX(); x < r.getRight() - 1; ++x)
+                    if (part.getPixelAt (x, y) != full.getPixelAt (x, y) && differing++ < 10)
+                        ADD_FAILURE() << x << "," << y << " in " << r.toString() << " " << part.getPixelAt (x, y).toDisplayString (true)
+                                      << " vs " << full.getPixelAt (x, y).toDisplayString (true);
+        EXPECT_EQ (differing, 0);
+    }
+}

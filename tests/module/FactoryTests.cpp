@@ -143,7 +143,9 @@ TEST (Factory, ProgramListHoldsOneNamedProgram)
     LoadedModule module;
     ASSERT_NE (module.factory, nullptr);
 
-    auto* host = new Vst::HostApplication();
+    // The framework's controller keeps a reference to the host context it was given beyond its
+    // own release, so the context lives as long as the test program, as a host's would.
+    static auto* host = new Vst::HostApplication();
     PClassInfo componentInfo;
     ASSERT_EQ (module.factory->getClassInfo (0, &componentInfo), kResultOk);
 
@@ -189,8 +191,7 @@ TEST (Factory, ProgramListHoldsOneNamedProgram)
     componentPoint->release();
     controllerPoint->release();
     controller->terminate();
-    controller->release();
+    EXPECT_EQ (controller->release(), 0u);
     component->terminate();
-    component->release();
-    host->release();
+    EXPECT_EQ (component->release(), 0u);
 }
