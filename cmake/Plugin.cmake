@@ -72,3 +72,13 @@ include(GNUInstallDirs)
 set(ZUNBEL_VST3_INSTALL_DIR "$ENV{HOME}/.vst3" CACHE PATH "Folder the VST3 bundle is installed into")
 install(DIRECTORY "${ZUNBEL_VST3_BUNDLE}" DESTINATION "${ZUNBEL_VST3_INSTALL_DIR}" USE_SOURCE_PERMISSIONS
         COMPONENT plugin)
+
+# Debian's JUCE drops the FLAC codec built into juce_audio_formats and expects the system
+# libFLAC instead; the framework's CMake support does not link it, so link it here.
+file(STRINGS "${ZUNBEL_JUCE_DIR}/modules/juce_core/juce_core.h" zunbel_juce_without_flac
+     REGEX "^#define JUCE_INCLUDE_FLAC_CODE 0")
+if(zunbel_juce_without_flac)
+    find_package(PkgConfig REQUIRED)
+    pkg_check_modules(ZUNBEL_FLAC REQUIRED IMPORTED_TARGET flac)
+    target_link_libraries(Zunbel PUBLIC PkgConfig::ZUNBEL_FLAC)
+endif()

@@ -4,16 +4,19 @@
 
 namespace
 {
+    struct ToolFormats final : juce::AudioFormatManager
+    {
+        ToolFormats()
+        {
+            registerFormat (new juce::WavAudioFormat(), true);
+            registerFormat (new juce::AiffAudioFormat(), false);
+            registerFormat (new juce::FlacAudioFormat(), false);
+        }
+    };
+
     juce::AudioFormatManager& formats()
     {
-        static juce::AudioFormatManager manager = []
-        {
-            juce::AudioFormatManager m;
-            m.registerFormat (new juce::WavAudioFormat(), true);
-            m.registerFormat (new juce::AiffAudioFormat(), false);
-            m.registerFormat (new juce::FlacAudioFormat(), false);
-            return m;
-        }();
+        static ToolFormats manager;
         return manager;
     }
 }

@@ -71,7 +71,8 @@ int runDemo (const juce::StringArray& words)
         ParameterSetting::parse (setting, plugin, false).apply();
 
     OutputFile output (outputFile, demoRate, 2);
-    RenderJob job { *reader, plugin.instance(), &output.writer() };
+    RenderJob job (*reader, plugin.instance());
+    job.writer = &output.writer();
     const auto result = render (std::move (job));
     output.commit();
 

@@ -4,6 +4,7 @@
 #include "ToolError.h"
 
 HostedPlugin::HostedPlugin (const juce::File& bundle, double sampleRate, int blockSize)
+    : bundleFile (bundle)
 {
     if (! bundle.exists())
         fail (ExitCode::failed, "no plug-in bundle at " + bundle.getFullPathName());

@@ -14,7 +14,8 @@ public:
     static juce::File defaultBundle();
 
     juce::AudioPluginInstance& instance() const noexcept { return *plugin; }
-    const juce::PluginDescription& description() const noexcept { return plugin->getPluginDescription(); }
+    const juce::File& bundle() const noexcept { return bundleFile; }
+    juce::PluginDescription description() const { return plugin->getPluginDescription(); }
 
     // The ten parameter IDs, in the plug-in's order.
     static const juce::StringArray& parameterIds();
@@ -29,5 +30,6 @@ public:
     static juce::String vst3Number (const juce::AudioProcessorParameter& parameter);
 
 private:
+    juce::File bundleFile;
     std::unique_ptr<juce::AudioPluginInstance> plugin;
 };

@@ -38,11 +38,11 @@ int runInfo (const juce::StringArray& words)
     line.expectPositional (0, "zunbel info [--plugin PATH]");
 
     const auto plugin = loadPlugin (line, 48000.0, 512);
-    const auto& description = plugin.description();
+    const auto description = plugin.description();
     auto& instance = plugin.instance();
 
     std::cout << description.name << " " << description.version << " by " << description.manufacturerName << "\n"
-              << "  format       " << description.pluginFormatName << ", " << description.fileOrIdentifier << "\n"
+              << "  format       " << description.pluginFormatName << ", " << plugin.bundle().getFullPathName() << "\n"
               << "  category     " << description.category << (description.isInstrument ? " (instrument)" : " (effect)") << "\n"
               << "  inputs       " << describeBuses (instance, true) << "\n"
               << "  outputs      " << describeBuses (instance, false) << "\n"
@@ -56,7 +56,7 @@ int runInfo (const juce::StringArray& words)
         std::cout << parameterLine (plugin, *parameter) << "\n";
 
     std::cout << "\nClasses\n";
-    for (const auto& moduleClass : readModuleClasses (juce::File (description.fileOrIdentifier)))
+    for (const auto& moduleClass : readModuleClasses (plugin.bundle()))
         std::cout << "  " << moduleClass.classId << "  " << moduleClass.category.paddedRight (' ', 28)
                   << moduleClass.name << "\n";
 

@@ -5,7 +5,7 @@
 
 namespace
 {
-    using Steinberg::Vst::PresetFile;
+    using Vst3PresetFile = Steinberg::Vst::PresetFile;
 
     struct Vst3PresetAccess final : juce::ExtensionsVisitor
     {
@@ -31,7 +31,7 @@ namespace
         juce::MemoryBlock component, controller;
     };
 
-    juce::MemoryBlock chunk (const PresetFile& file, const juce::MemoryBlock& data, PresetFile::ChunkType type)
+    juce::MemoryBlock chunk (const Vst3PresetFile& file, const juce::MemoryBlock& data, Steinberg::Vst::ChunkType type)
     {
         const auto* entry = file.getEntry (type);
         if (entry == nullptr || entry->offset < 0 || entry->size < 0 || entry->offset + entry->size > (Steinberg::int64) data.getSize())
@@ -42,15 +42,15 @@ namespace
     std::optional<PresetChunks> readChunks (const juce::MemoryBlock& data)
     {
         juce::MemoryBlock copy (data);
-        auto stream = juce::becomeVSTComSmartPtrOwner (new Steinberg::MemoryStream (copy.getData(), (Steinberg::TSize) copy.getSize()));
-        PresetFile file (stream.get());
+        Steinberg::MemoryStream stream (copy.getData(), (Steinberg::TSize) copy.getSize());
+        Vst3PresetFile file (&stream);
         if (! file.readChunkList())
             return {};
 
         char classId[64] {};
         file.getClassID().toString (classId);
-        return PresetChunks { classId, chunk (file, data, PresetFile::kComponentState),
-                              chunk (file, data, PresetFile::kControllerState) };
+        return PresetChunks { classId, chunk (file, data, Steinberg::Vst::kComponentState),
+                              chunk (file, data, Steinberg::Vst::kControllerState) };
     }
 
     // The framework's host side takes a module's state in this form, and then updates its

@@ -62,5 +62,5 @@ juce::String RenderResult::describe (double sampleRate) const
 
     return meters.describe()
          + "  time         " + juce::String (seconds, 3) + " s for " + juce::String (audioSeconds, 3)
-         + " s of audio (" + juce::String (speed, 0) + "x real time)\n";
+         + " s of audio (" + juce::String (juce::roundToInt (speed)) + "x real time)\n";
 }

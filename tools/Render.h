@@ -9,6 +9,8 @@
 // depend on the length of the file.
 struct RenderJob
 {
+    RenderJob (juce::AudioFormatReader& source, juce::AudioPluginInstance& processor) : reader (source), plugin (processor) {}
+
     juce::AudioFormatReader& reader;        // one or two channels; one is sent to both sides
     juce::AudioPluginInstance& plugin;      // prepared for the reader's rate and this block size
     juce::AudioFormatWriter* writer = nullptr;   // where the output goes, if anywhere

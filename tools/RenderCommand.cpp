@@ -77,7 +77,7 @@ int runRender (const juce::StringArray& words)
     for (const auto& setting : parseSettings (line.valuesOf ("--set"), plugin, false))
         setting.apply();
 
-    RenderJob job { *reader, plugin.instance() };
+    RenderJob job (*reader, plugin.instance());
     job.blockSize = blockSize;
     job.automation = parseSettings (line.valuesOf ("--automate"), plugin, true);
     job.showProgress = true;

@@ -50,6 +50,9 @@ namespace
         { "MissingPlugin", { "info", "--plugin", "@nothing.vst3" }, 1, "no plug-in bundle at" },
     };
 
+    // Test names and failure messages show the case by its name.
+    void PrintTo (const BadInputCase& c, std::ostream* os) { *os << c.name; }
+
     class BadInput : public ::testing::TestWithParam<BadInputCase> {};
 
     // The files every case starts from.

@@ -25,7 +25,9 @@ namespace
 
     juce::StringArray words (const juce::String& line)
     {
-        return juce::StringArray::fromTokens (line, " ", "");
+        auto tokens = juce::StringArray::fromTokens (line, " ", "");
+        tokens.removeEmptyStrings();
+        return tokens;
     }
 }
 

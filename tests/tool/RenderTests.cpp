@@ -61,6 +61,9 @@ namespace
                                    { 0, ParamIDs::bassHz, 200.0f }, { 0, ParamIDs::dc, 1.0f } }, 512 },
     };
 
+    // Test names and failure messages show the case by its name.
+    void PrintTo (const SettingsCase& c, std::ostream* os) { *os << c.name; }
+
     class RenderSettings : public ::testing::TestWithParam<SettingsCase> {};
 }
 
@@ -92,6 +95,9 @@ namespace
           { { 0, ParamIDs::width, 180.0f }, { 12288, ParamIDs::mono, 1.0f }, { 57856, ParamIDs::mono, 0.0f } } },
         { "AfterTheEndDoesNothing", 512, { "invertL=on@60" }, {} },
     };
+
+    // Test names and failure messages show the case by its name.
+    void PrintTo (const AutomationCase& c, std::ostream* os) { *os << c.name; }
 
     class RenderAutomation : public ::testing::TestWithParam<AutomationCase> {};
 }
