@@ -97,7 +97,7 @@ TEST_P (BadInput, GivesItsMessageAndExitCodeAndChangesNoFile)
 }
 
 INSTANTIATE_TEST_SUITE_P (Tool, BadInput, ::testing::ValuesIn (badInputCases),
-                          [] (const auto& info) { return std::string (info.param.name); });
+                          [] (const auto& testCase) { return std::string (testCase.param.name); });
 
 TEST (ToolBadOutput, AWriteThatFailsHalfWayLeavesNoFileAndTheOldOutputUntouched)
 {

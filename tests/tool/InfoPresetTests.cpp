@@ -96,11 +96,11 @@ TEST (ToolPreset, SavedPresetShowsItsValuesAndRestoresIntoAFreshRender)
         { ParamIDs::bassMono, "Off" }, { ParamIDs::bassHz, "90 Hz" }, { ParamIDs::dc, "Off" },
     };
     const auto lines = juce::StringArray::fromLines (shown.output);
-    for (const auto& [id, text] : values)
+    for (const auto& [id, valueText] : values)
     {
         const auto line = std::find_if (lines.begin(), lines.end(), [&id = id] (const auto& l) { return words (l)[0] == id; });
         ASSERT_NE (line, lines.end()) << id << " in " << shown.output;
-        EXPECT_TRUE (line->trimEnd().endsWith (text)) << *line;
+        EXPECT_TRUE (line->trimEnd().endsWith (valueText)) << *line;
     }
     EXPECT_TRUE (shown.output.contains ("<PARAMETERS>")) << shown.output;
 

@@ -74,7 +74,7 @@ TEST_P (RenderSettings, MatchesTheInProcessProcessorSampleForSample)
 }
 
 INSTANTIATE_TEST_SUITE_P (Tool, RenderSettings, ::testing::ValuesIn (settingsCases),
-                          [] (const auto& info) { return std::string (info.param.name); });
+                          [] (const auto& testCase) { return std::string (testCase.param.name); });
 
 namespace
 {
@@ -109,7 +109,7 @@ TEST_P (RenderAutomation, ChangesAtTheFirstBlockBoundaryAtOrAfterItsTime)
 }
 
 INSTANTIATE_TEST_SUITE_P (Tool, RenderAutomation, ::testing::ValuesIn (automationCases),
-                          [] (const auto& info) { return std::string (info.param.name); });
+                          [] (const auto& testCase) { return std::string (testCase.param.name); });
 
 TEST (ToolRender, FormatsFollowTheExtensions)
 {

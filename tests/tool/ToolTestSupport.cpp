@@ -122,7 +122,7 @@ namespace tool_testing
 
         for (int c = 0; c < actual.getNumChannels(); ++c)
             for (int i = 0; i < actual.getNumSamples(); ++i)
-                if (actual.getSample (c, i) != expected.getSample (c, i))
+                if (! juce::exactlyEqual (actual.getSample (c, i), expected.getSample (c, i)))
                     return ::testing::AssertionFailure() << "channel " << c << " sample " << i << ": "
                                                          << actual.getSample (c, i) << " instead of " << expected.getSample (c, i);
         return ::testing::AssertionSuccess();
