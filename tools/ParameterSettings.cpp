@@ -20,7 +20,8 @@ namespace
         char* end = nullptr;
         const double value = std::strtod (start, &end);
 
-        if (number.isEmpty() || end == start || *end != 0 || ! std::isfinite (value))
+        if (number.isEmpty() || ! number.containsOnly ("0123456789+-.eE") || end == start || *end != 0
+            || ! std::isfinite (value))
             return {};
         return number;
     }

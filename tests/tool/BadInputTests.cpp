@@ -29,6 +29,7 @@ namespace
           "unknown parameter 'Gain'; valid IDs: gain," },
         { "NotANumber", { "render", "@in.wav", "@out.wav", "--set", "gain=loud" }, usage,
           "cannot read 'loud' as a value of gain: use a number from -24.0 to 24.0 (dB)" },
+        { "HexNumber", { "render", "@in.wav", "@out.wav", "--set", "width=0x20" }, usage, "cannot read '0x20' as a value of width" },
         { "WrongUnit", { "render", "@in.wav", "@out.wav", "--set", "bassHz=90dB" }, usage, "as a value of bassHz" },
         { "NotASwitchValue", { "render", "@in.wav", "@out.wav", "--set", "mono=maybe" }, usage, "as a value of mono: use on or off" },
         { "NoEqualsSign", { "render", "@in.wav", "@out.wav", "--set", "gain" }, usage, "cannot read 'gain': use ID=VALUE" },
