@@ -24,7 +24,29 @@ target_sources(Zunbel PRIVATE
     source/ParameterSnapshot.cpp
     source/ProcessorState.cpp
     source/StereoChain.cpp
-    source/TamskZunbelProcessor.cpp)
+    source/TamskZunbelProcessor.cpp
+    source/ui/OrvelLadderMeter.cpp
+    source/ui/OrvelLookAndFeel.cpp
+    source/ui/OrvelPillButton.cpp
+    source/ui/Palette.cpp
+    source/ui/TamskZunbelEditor.cpp
+    source/ui/TamskZunbelEditorPainting.cpp)
+
+# The editor's fonts (fetched by scripts/setup.sh) and pictures, built into the module.
+foreach(font ChakraPetch-Regular.ttf VT323-Regular.ttf)
+    if(NOT EXISTS "${ZUNBEL_FONTS_DIR}/${font}")
+        message(FATAL_ERROR "${ZUNBEL_FONTS_DIR}/${font} is missing: run scripts/setup.sh")
+    endif()
+endforeach()
+juce_add_binary_data(ZunbelResources
+    HEADER_NAME BinaryData.h
+    NAMESPACE BinaryData
+    SOURCES
+        "${ZUNBEL_FONTS_DIR}/ChakraPetch-Regular.ttf"
+        "${ZUNBEL_FONTS_DIR}/VT323-Regular.ttf"
+        "${CMAKE_SOURCE_DIR}/resources/wordmark.png"
+        "${CMAKE_SOURCE_DIR}/resources/dog.png")
+set_target_properties(ZunbelResources PROPERTIES POSITION_INDEPENDENT_CODE ON)
 
 target_include_directories(Zunbel PUBLIC "${CMAKE_CURRENT_SOURCE_DIR}/source")
 
@@ -42,6 +64,7 @@ target_compile_definitions(Zunbel
 
 target_link_libraries(Zunbel
     PRIVATE
+        ZunbelResources
         juce::juce_audio_processors
         juce::juce_audio_formats
         juce::juce_gui_basics
@@ -54,7 +77,7 @@ function(zunbel_apply_warnings)
     set_source_files_properties(${ARGN} DIRECTORY "${CMAKE_SOURCE_DIR}" PROPERTIES COMPILE_OPTIONS "${flags}")
 endfunction()
 get_target_property(zunbel_own_sources Zunbel SOURCES)
-list(FILTER zunbel_own_sources INCLUDE REGEX "^source/")
+list(FILTER zunbel_own_sources INCLUDE REGEX "^source/.*\\.cpp$")
 zunbel_apply_warnings(${zunbel_own_sources})
 
 # Links the compiled plug-in library into another target (tests, tools, benchmarks) with the

@@ -1,5 +1,9 @@
 #!/usr/bin/env bash
-# Sets up the machine, builds everything and runs the whole test suite.
+# Sets up the machine, builds everything and runs the whole test suite:
+#   1. the release build: every test
+#   2. address + undefined-behaviour sanitizers (clang): every test, plus a bounded fuzzing run
+#   3. thread sanitizer (clang): the concurrency tests
+# ZUNBEL_QUICK_TESTS=1 runs only the first stage.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -8,6 +12,28 @@ cd "$root"
 export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=1
 
 bash scripts/setup.sh
+
+echo "== release build and tests"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DZUNBEL_BUILD_TESTS=ON
 cmake --build build
 ctest --test-dir build --output-on-failure -j 2
+
+[ "${ZUNBEL_QUICK_TESTS:-0}" = "1" ] && exit 0
+
+sanitizers="$root/tests/sanitizers"
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1"
+export LSAN_OPTIONS="suppressions=$sanitizers/lsan.supp:print_suppressions=0"
+export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
+export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$sanitizers/tsan.supp"
+
+echo "== address and undefined-behaviour sanitizers, state fuzzing"
+CC=clang CXX=clang++ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DZUNBEL_SANITIZERS="address;undefined" -DZUNBEL_FUZZ=ON
+cmake --build build-asan
+ctest --test-dir build-asan --output-on-failure -j 2
+
+echo "== thread sanitizer, concurrency tests"
+CC=clang CXX=clang++ cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DZUNBEL_SANITIZERS=thread
+cmake --build build-tsan --target zunbel_stress_tests
+ctest --test-dir build-tsan --output-on-failure -L concurrency

@@ -1,5 +1,7 @@
 #include "TamskZunbelProcessor.h"
 
+#include <cmath>
+
 // The saved state is the parameter tree as XML in the framework's binary wrapper ("VC2!").
 // Anything a restored tree carried beyond the parameters is kept and written back.
 
@@ -24,6 +26,16 @@ namespace
                                   nullptr);
         }
     }
+
+    // A "value" that reads as NaN cannot be limited to a range and would reach the audio path as
+    // NaN; it is treated like a missing value, which gives the parameter its default.
+    void dropValuesThatAreNotNumbers (juce::ValueTree& restored, juce::AudioProcessorValueTreeState& state)
+    {
+        for (auto child : restored)
+            if (state.getParameter (child.getProperty ("id").toString()) != nullptr
+                && child.hasProperty ("value") && std::isnan ((float) child.getProperty ("value")))
+                child.removeProperty ("value", nullptr);
+    }
 }
 
 void TamskZunbelProcessor::getStateInformation (juce::MemoryBlock& destData)
@@ -38,6 +50,7 @@ void TamskZunbelProcessor::setStateInformation (const void* data, int sizeInByte
     if (const auto xml = getXmlFromBinary (data, sizeInBytes))
     {
         auto restored = juce::ValueTree::fromXml (*xml);
+        dropValuesThatAreNotNumbers (restored, apvts);
         keepParametersTheTreeDoesNotName (restored, apvts);
         apvts.replaceState (restored);
     }

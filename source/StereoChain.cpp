@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 
 namespace
 {
@@ -100,4 +101,14 @@ void StereoChain::process (float* left, float* right, int numSamples, const Ster
     }
 
     smoothedGain = gain;
+    clearNonFiniteMemories();
+}
+
+void StereoChain::clearNonFiniteMemories() noexcept
+{
+    for (double* memory : { &dcPrevInL, &dcPrevOutL, &dcPrevInR, &dcPrevOutR,
+                            &bassPrevIn1, &bassPrevOut1, &bassPrevIn2, &bassPrevOut2,
+                            &sumLR, &sumLL, &sumRR })
+        if (! std::isfinite (*memory))
+            *memory = 0.0;
 }

@@ -29,4 +29,9 @@ struct StereoChain
 
     void prepare (double newSampleRate) noexcept;
     void process (float* left, float* right, int numSamples, const StereoChainParams& params) noexcept;
+
+private:
+    // A NaN or infinity that reached a filter memory or running sum would stay there for good;
+    // such a memory starts again from zero after the block.
+    void clearNonFiniteMemories() noexcept;
 };

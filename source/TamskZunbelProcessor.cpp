@@ -1,6 +1,7 @@
 #include "TamskZunbelProcessor.h"
 
 #include "Metering.h"
+#include "ui/TamskZunbelEditor.h"
 
 TamskZunbelProcessor::TamskZunbelProcessor()
     : juce::AudioProcessor (BusesProperties()
@@ -47,7 +48,7 @@ bool TamskZunbelProcessor::producesMidi() const { return false; }
 
 juce::AudioProcessorEditor* TamskZunbelProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new TamskZunbelEditor (*this);
 }
 
 bool TamskZunbelProcessor::hasEditor() const { return true; }

@@ -189,3 +189,28 @@ TEST (State, RestoreLeavesChainAndMetersAlone)
     EXPECT_EQ (processor.chain.sumLR, sums);
     EXPECT_EQ (processor.peakLeftDb.load(), peak);
 }
+
+TEST (State, NonNumericAndNonFiniteValuesStayInRange)
+{
+    for (const char* text : { "nan", "-nan", "inf", "-inf", "1e999", "abc", "", "0x10", "  7  " })
+    {
+        TamskZunbelProcessor processor;
+        juce::String xml ("<PARAMETERS>");
+        for (auto* parameter : processor.getParameters())
+            xml << "<PARAM id=\"" << dynamic_cast<juce::RangedAudioParameter*> (parameter)->getParameterID()
+                << "\" value=\"" << text << "\"/>";
+        restore (processor, blockFromXml (xml + "<OTHER id=\"x\" value=\"" + text + "\"/></PARAMETERS>"));
+        EXPECT_TRUE (xmlOf (stateOf (processor)).contains ("<OTHER id=\"x\" value=\"" + juce::String (text) + "\"/>")) << text;
+
+        for (auto* parameter : processor.getParameters())
+        {
+            const auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter);
+            const auto& range = ranged->getNormalisableRange();
+            const float value = realValue (processor.apvts, ranged->getParameterID());
+            EXPECT_TRUE (std::isfinite (value)) << text << " " << ranged->getParameterID();
+            EXPECT_GE (value, range.start) << text << " " << ranged->getParameterID();
+            EXPECT_LE (value, range.end) << text << " " << ranged->getParameterID();
+            EXPECT_TRUE (std::isfinite (parameter->getValue())) << text;
+        }
+    }
+}

@@ -1,0 +1,167 @@
+// processBlock against the chain alone; the built module through the VST3 host path against the
+// in-process processor; construction and state against the framework's empty processor.
+
+#include "BenchmarkSignals.h"
+#include "ParamIDs.h"
+#include "TamskZunbelProcessor.h"
+#include "ui/TamskZunbelEditor.h"
+
+#include <benchmark/benchmark.h>
+
+namespace
+{
+    void setAllOn (juce::AudioProcessor& processor)
+    {
+        const std::pair<const char*, float> settings[] { { "DC Filter", 1.0f }, { "Bass Mono", 1.0f },
+                                                         { "Width", 0.75f }, { "Pan", 0.65f } };
+        for (auto* p : processor.getParameters())
+            for (auto [name, value] : settings)
+                if (p->getName (100) == name)
+                    p->setValueNotifyingHost (value);
+    }
+
+    void processBlocks (benchmark::State& state, juce::AudioProcessor& processor)
+    {
+        const int n = (int) state.range (0);
+        processor.prepareToPlay (48000.0, n);
+        const auto source = bench::noise (n);
+        juce::AudioBuffer<float> work (2, n);
+        juce::MidiBuffer midi;
+        for (auto _ : state)
+        {
+            work.copyFrom (0, 0, source, 0, 0, n);
+            work.copyFrom (1, 0, source, 1, 0, n);
+            processor.processBlock (work, midi);
+            benchmark::ClobberMemory();
+        }
+        state.SetItemsProcessed (state.iterations() * n);
+        processor.releaseResources();
+    }
+
+    void ProcessBlock (benchmark::State& state)
+    {
+        TamskZunbelProcessor processor;
+        setAllOn (processor);
+        processBlocks (state, processor);
+    }
+
+    void ChainAlone (benchmark::State& state)
+    {
+        const int n = (int) state.range (0);
+        StereoChain chain;
+        chain.prepare (48000.0);
+        const auto params = bench::everyStageOn();
+        const auto source = bench::noise (n);
+        juce::AudioBuffer<float> work (2, n);
+        juce::ScopedNoDenormals noDenormals;
+        for (auto _ : state)
+        {
+            work.copyFrom (0, 0, source, 0, 0, n);
+            work.copyFrom (1, 0, source, 1, 0, n);
+            chain.process (work.getWritePointer (0), work.getWritePointer (1), n, params);
+            benchmark::ClobberMemory();
+        }
+        state.SetItemsProcessed (state.iterations() * n);
+    }
+
+    std::unique_ptr<juce::AudioPluginInstance> loadModule()
+    {
+        juce::VST3PluginFormat format;
+        juce::OwnedArray<juce::PluginDescription> types;
+        format.findAllTypesForFile (types, ZUNBEL_BENCH_BUNDLE);
+        juce::String error;
+        return types.isEmpty() ? nullptr : format.createInstanceFromDescription (*types[0], 48000.0, 4096, error);
+    }
+
+    void HostedModule (benchmark::State& state)
+    {
+        auto instance = loadModule();
+        if (instance == nullptr)
+        {
+            state.SkipWithError ("the built module did not load");
+            return;
+        }
+        setAllOn (*instance);
+        processBlocks (state, *instance);
+    }
+
+    void InProcess (benchmark::State& state) { ProcessBlock (state); }
+
+    // The framework's processor with nothing of its own: same buses, no parameters.
+    struct EmptyProcessor : juce::AudioProcessor
+    {
+        EmptyProcessor()
+            : juce::AudioProcessor (BusesProperties().withInput ("Input", juce::AudioChannelSet::stereo(), true)
+                                                     .withOutput ("Output", juce::AudioChannelSet::stereo(), true)) {}
+        const juce::String getName() const override { return {}; }
+        void prepareToPlay (double, int) override {}
+        void releaseResources() override {}
+        void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
+        double getTailLengthSeconds() const override { return 0; }
+        bool acceptsMidi() const override { return false; }
+        bool producesMidi() const override { return false; }
+        juce::AudioProcessorEditor* createEditor() override { return nullptr; }
+        bool hasEditor() const override { return false; }
+        int getNumPrograms() override { return 1; }
+        int getCurrentProgram() override { return 0; }
+        void setCurrentProgram (int) override {}
+        const juce::String getProgramName (int) override { return {}; }
+        void changeProgramName (int, const juce::String&) override {}
+        void getStateInformation (juce::MemoryBlock&) override {}
+        void setStateInformation (const void*, int) override {}
+    };
+
+    void CreateEmptyProcessor (benchmark::State& state)
+    {
+        for (auto _ : state)
+            benchmark::DoNotOptimize (std::make_unique<EmptyProcessor>());
+    }
+
+    void CreateProcessor (benchmark::State& state)
+    {
+        for (auto _ : state)
+            benchmark::DoNotOptimize (std::make_unique<TamskZunbelProcessor>());
+    }
+
+    void CreateProcessorWithEditor (benchmark::State& state)
+    {
+        for (auto _ : state)
+        {
+            auto processor = std::make_unique<TamskZunbelProcessor>();
+            std::unique_ptr<juce::AudioProcessorEditor> editor (processor->createEditor());
+            benchmark::DoNotOptimize (editor.get());
+        }
+    }
+
+    void SaveState (benchmark::State& state)
+    {
+        TamskZunbelProcessor processor;
+        setAllOn (processor);
+        for (auto _ : state)
+        {
+            juce::MemoryBlock block;
+            processor.getStateInformation (block);
+            benchmark::DoNotOptimize (block.getData());
+        }
+    }
+
+    void RestoreState (benchmark::State& state)
+    {
+        TamskZunbelProcessor processor;
+        setAllOn (processor);
+        juce::MemoryBlock block;
+        processor.getStateInformation (block);
+        for (auto _ : state)
+            processor.setStateInformation (block.getData(), (int) block.getSize());
+    }
+}
+
+BENCHMARK (ProcessBlock)->Arg (1)->Arg (32)->Arg (512);
+BENCHMARK (ChainAlone)->Arg (1)->Arg (32)->Arg (512);
+BENCHMARK (HostedModule)->Arg (32)->Arg (512);
+BENCHMARK (InProcess)->Arg (32)->Arg (512);
+BENCHMARK (CreateEmptyProcessor);
+BENCHMARK (CreateProcessor);
+BENCHMARK (CreateProcessorWithEditor);
+BENCHMARK (SaveState);
+BENCHMARK (RestoreState);

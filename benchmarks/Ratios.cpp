@@ -1,0 +1,72 @@
+#include "Ratios.h"
+
+#include <cstdio>
+
+void RatioReporter::ReportRuns (const std::vector<Run>& runs)
+{
+    benchmark::ConsoleReporter::ReportRuns (runs);
+    for (const auto& run : runs)
+        if (run.run_type == Run::RT_Iteration && run.iterations > 0)
+            times[run.benchmark_name()] = run.GetAdjustedCPUTime() * benchmark::GetTimeUnitMultiplier (benchmark::kNanosecond)
+                                          / benchmark::GetTimeUnitMultiplier (run.time_unit);
+}
+
+double RatioReporter::nanoseconds (const std::string& name) const
+{
+    const auto found = times.find (name);
+    return found == times.end() ? -1.0 : found->second;
+}
+
+namespace
+{
+    struct Row
+    {
+        const char* what;
+        std::string measured, baseline;
+        double target;   // ratio not to exceed; 0 for "report only"
+    };
+
+    std::vector<Row> rows()
+    {
+        std::vector<Row> r;
+        for (const char* config : { "Default", "AllOn" })
+            for (int n : { 32, 512, 4096 })
+            {
+                const auto suffix = std::string (config) + "/" + std::to_string (n);
+                r.push_back ({ "chain vs reference loop", "Chain" + suffix, "Reference" + suffix, 1.0 });
+                r.push_back ({ "chain vs buffer copy", "Chain" + suffix, "Copy" + suffix, 0.0 });
+            }
+        for (int n : { 1, 32, 512 })
+            r.push_back ({ "processBlock vs chain", "ProcessBlock/" + std::to_string (n), "ChainAlone/" + std::to_string (n),
+                           n == 32 ? 1.25 : 0.0 });
+        for (int n : { 32, 512 })
+            r.push_back ({ "VST3 module vs in-process", "HostedModule/" + std::to_string (n), "InProcess/" + std::to_string (n),
+                           n == 32 ? 2.0 : 0.0 });
+        r.push_back ({ "construct+destroy vs empty processor", "CreateProcessor", "CreateEmptyProcessor", 3.0 });
+        r.push_back ({ "construct+destroy with editor vs empty", "CreateProcessorWithEditor", "CreateEmptyProcessor", 0.0 });
+        r.push_back ({ "state save vs empty processor", "SaveState", "CreateEmptyProcessor", 0.0 });
+        r.push_back ({ "state restore vs empty processor", "RestoreState", "CreateEmptyProcessor", 0.0 });
+        r.push_back ({ "timer tick + repaint vs full paint", "EditorTick", "EditorPaint/820", 0.15 });
+        r.push_back ({ "full paint 1400x800 vs 820x420", "EditorPaint/1400", "EditorPaint/820", 0.0 });
+        return r;
+    }
+}
+
+void RatioReporter::printTable() const
+{
+    std::printf ("\n%-40s %-28s %14s %14s %8s %8s\n", "comparison", "measured", "ns", "baseline ns", "ratio", "target");
+    for (const auto& row : rows())
+    {
+        const double m = nanoseconds (row.measured), b = nanoseconds (row.baseline);
+        if (m < 0 || b <= 0)
+            continue;
+        const double ratio = m / b;
+        char target[32] = "-";
+        if (row.target > 0)
+            std::snprintf (target, sizeof (target), "%s%.2f", ratio <= row.target ? "<=" : "!>", row.target);
+        std::printf ("%-40s %-28s %14.1f %14.1f %8.3f %8s\n", row.what, row.measured.c_str(), m, b, ratio, target);
+    }
+    for (const auto& [name, ns] : times)
+        if (name.rfind ("Render", 0) == 0)
+            std::printf ("%-40s %-28s %14.1f\n", "render (see its real-time counter)", name.c_str(), ns);
+}

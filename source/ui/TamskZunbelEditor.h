@@ -1,0 +1,58 @@
+#pragma once
+
+#include "OrvelLadderMeter.h"
+#include "OrvelLookAndFeel.h"
+#include "OrvelPillButton.h"
+#include "TamskZunbelProcessor.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <array>
+#include <memory>
+
+// The plug-in's window: header, four knobs, six switches with the correlation display, two
+// ladder meters and a footer, refreshed from the processor's meters every 33 ms.
+class TamskZunbelEditor : public juce::AudioProcessorEditor,
+                          private juce::Timer
+{
+public:
+    explicit TamskZunbelEditor (TamskZunbelProcessor& p);
+    ~TamskZunbelEditor() override;
+
+    void paint (juce::Graphics&) override;
+    void resized() override;
+
+private:
+    struct LabelledKnob
+    {
+        juce::Slider slider;
+        juce::Label label;
+        std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> attachment;
+    };
+
+    void timerCallback() override;
+    void setupKnob (LabelledKnob& knob, const juce::String& parameterId, const juce::String& title);
+
+    TamskZunbelProcessor& processorRef;
+    OrvelLookAndFeel lnf { OrvelTheme { juce::Colour (0xff7fffd4), juce::Colour (0xff2bb59b), juce::Colour (0xff5ed6bc) } };
+    juce::TooltipWindow tooltipWindow { this, 600 };
+    juce::Image wordmarkImage;
+    juce::Image dogImage;
+
+    juce::Rectangle<int> headerArea, knobPanelArea, switchPanelArea, meterPanelArea, titleArea, correlationArea;
+
+    LabelledKnob gainKnob, panKnob, widthKnob, bassHzKnob;
+
+    std::array<OrvelPillButton, 6> switchButtons { OrvelPillButton { "FASE L" }, OrvelPillButton { "FASE R" },
+                                                   OrvelPillButton { "SWAP L/R" }, OrvelPillButton { "MONO" },
+                                                   OrvelPillButton { "GRAVES MONO" }, OrvelPillButton { "FILTRO DC" } };
+    std::array<std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment>, 6> switchAttachments;
+
+    OrvelLadderMeter meterLeft, meterRight;
+
+    float shownCorrelation = 1.0f;
+
+    friend struct TamskZunbelEditorInspector;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TamskZunbelEditor)
+};

@@ -1,0 +1,196 @@
+#include "TamskZunbelEditor.h"
+
+#include <cmath>
+
+namespace
+{
+    const juce::Colour bodyTop { 0xff1c1f2b };
+    const juce::Colour bodyBottom { 0xff14161f };
+    const juce::Colour bodyOutline { 0xff2a2e3d };
+    const juce::Colour railBody { 0xff0a0b10 };
+    const juce::Colour screwHighlight { 0xff6a7186 };
+    const juce::Colour screwMiddle { 0xff363b4a };
+    const juce::Colour screwEdge { 0xff0e0f14 };
+
+    juce::Rectangle<float> insetOutline (juce::Rectangle<float> r, float dy = 0.5f)
+    {
+        return { r.getX() + 0.5f, r.getY() + dy, std::max (r.getWidth() - 1.0f, 0.0f), std::max (r.getHeight() - 1.0f, 0.0f) };
+    }
+
+    void paintTopHighlight (juce::Graphics& g, juce::Rectangle<float> r, float cornerSize)
+    {
+        g.setColour (juce::Colours::white.withAlpha (0.06f));
+        g.drawLine (r.getX() + cornerSize, r.getY() + 1.0f, r.getRight() - cornerSize, r.getY() + 1.0f, 1.0f);
+    }
+
+    void paintBackground (juce::Graphics& g, juce::Rectangle<float> b, float cornerSize)
+    {
+        juce::ColourGradient body (bodyTop, b.getX(), b.getY(), bodyBottom, b.getX(), b.getBottom(), false);
+        body.addColour (0.6, bodyBottom);
+        g.setGradientFill (body);
+        g.fillRoundedRectangle (b, cornerSize);
+
+        juce::ColourGradient sheen (juce::Colours::transparentWhite, b.getX(), b.getY(),
+                                    juce::Colours::transparentWhite, b.getRight(), b.getBottom(), false);
+        sheen.addColour (0.42, juce::Colours::transparentWhite);
+        sheen.addColour (0.5, juce::Colours::white.withAlpha (0.05f));
+        sheen.addColour (0.58, juce::Colours::transparentWhite);
+        g.setGradientFill (sheen);
+        g.fillRoundedRectangle (b, cornerSize);
+
+        g.setColour (bodyOutline);
+        g.drawRoundedRectangle (insetOutline (b), cornerSize, 1.0f);
+
+        paintTopHighlight (g, b, cornerSize);
+    }
+
+    void paintRail (juce::Graphics& g, juce::Rectangle<float> rail)
+    {
+        g.setColour (railBody);
+        g.fillRoundedRectangle (rail, 5.0f);
+
+        g.setColour (bodyTop);
+        for (float y = rail.getY() + 3.0f; y < rail.getBottom(); y += 6.0f)
+            g.fillRect (juce::Rectangle<float> (rail.getX() + 1.0f, y, rail.getWidth() - 2.0f, 3.0f));
+
+        g.setColour (juce::Colours::black);
+        g.drawRoundedRectangle (rail, 5.0f, 1.0f);
+    }
+
+    void paintSideRails (juce::Graphics& g, juce::Rectangle<float> b)
+    {
+        paintRail (g, { b.getX() - 8.0f, b.getY() + 10.0f, 16.0f, b.getHeight() - 20.0f });
+        paintRail (g, { b.getRight() - 8.0f, b.getY() + 10.0f, 16.0f, b.getHeight() - 20.0f });
+    }
+
+    void paintScrews (juce::Graphics& g, juce::Rectangle<float> b, float inset)
+    {
+        const float size = 13.0f;
+        const juce::Point<float> corners[] {
+            { b.getX() + inset, b.getY() + inset },
+            { b.getRight() - inset - size, b.getY() + inset },
+            { b.getX() + inset, b.getBottom() - inset - size },
+            { b.getRight() - inset - size, b.getBottom() - inset - size },
+        };
+
+        for (auto [sx, sy] : corners)
+        {
+            const juce::Rectangle<float> head (sx, sy, size, size);
+            juce::ColourGradient shading (screwHighlight, sx + 4.16f, sy + 3.64f, screwEdge, sx + size, sy + size, true);
+            shading.addColour (0.55, screwMiddle);
+            g.setGradientFill (shading);
+            g.fillEllipse (head);
+
+            g.setColour (juce::Colours::black.withAlpha (0.7f));
+            g.drawEllipse (head, 1.0f);
+
+            const float cx = sx + 6.5f, cy = sy + 6.5f, arm = 4.16f;
+            g.setColour (juce::Colours::black.withAlpha (0.8f));
+            g.drawLine (cx - arm, cy - arm, cx + arm, cy + arm, 1.0f);
+            g.drawLine (cx - arm, cy + arm, cx + arm, cy - arm, 1.0f);
+        }
+    }
+
+    void paintPanel (juce::Graphics& g, juce::Rectangle<float> p, bool accent, float cornerSize)
+    {
+        g.setColour (accent ? Palette::accentDeep.withAlpha (0.1f) : juce::Colours::white.withAlpha (0.015f));
+        g.fillRoundedRectangle (p, cornerSize);
+
+        g.setColour (juce::Colours::black.withAlpha (0.35f));
+        g.drawRoundedRectangle (insetOutline (p, 1.5f), cornerSize, 2.0f);
+
+        g.setColour (accent ? Palette::accentDeep.withAlpha (0.3f) : bodyOutline);
+        g.drawRoundedRectangle (insetOutline (p), cornerSize, 1.0f);
+
+        paintTopHighlight (g, p, cornerSize);
+    }
+
+    juce::String footerText()
+    {
+        return juce::URL (ZUNBEL_MANUFACTURER_URL).getDomain();
+    }
+}
+
+void TamskZunbelEditor::paint (juce::Graphics& g)
+{
+    const auto b = getLocalBounds().toFloat();
+    paintBackground (g, b, 14.0f);
+    paintSideRails (g, b);
+    paintScrews (g, b, 12.0f);
+
+    paintPanel (g, headerArea.toFloat(), false, 8.0f);
+    paintPanel (g, knobPanelArea.toFloat(), true, 8.0f);
+    paintPanel (g, switchPanelArea.toFloat(), false, 8.0f);
+    paintPanel (g, meterPanelArea.toFloat(), true, 8.0f);
+
+    // Pictures draw with whatever opacity the context holds: the faint top highlight of the last
+    // panel, so they sit in the header as watermarks.
+    auto t = titleArea;
+    if (dogImage.isValid())
+    {
+        g.drawImage (dogImage, t.removeFromLeft (t.getHeight()).toFloat(), juce::RectanglePlacement::centred);
+        t.removeFromLeft (8);
+    }
+    if (wordmarkImage.isValid())
+    {
+        g.drawImage (wordmarkImage, t.removeFromLeft (200).reduced (0, 7).toFloat(),
+                     juce::RectanglePlacement::xLeft | juce::RectanglePlacement::yMid);
+        t.removeFromLeft (18);
+    }
+
+    g.setColour (Palette::accent);
+    g.setFont (lnf.getDisplayFont (22.0f));
+    g.drawText ("ZUNBEL", t, juce::Justification::centredLeft, true);
+
+    g.setColour (Palette::outline);
+    g.setFont (lnf.getDisplayFont (15.0f));
+    g.drawText (juce::String::fromUTF8 ("UTILIDAD EST\xc3\x89REO"), t, juce::Justification::centredRight, true);
+
+    // Correlation read-out and bar.
+    const auto f = correlationArea.toFloat();
+    const float labelWidth = std::min (f.getWidth(), 150.0f);
+    g.setColour (Palette::outline);
+    g.setFont (lnf.getDisplayFont (14.0f));
+    g.drawText (juce::String::fromUTF8 ("CORRELACI\xc3\x93N ") + juce::String ((double) shownCorrelation, 2),
+                juce::Rectangle<float> (f.getX(), f.getY(), labelWidth, f.getHeight()),
+                juce::Justification::centredLeft, true);
+
+    const juce::Rectangle<float> bar (f.getX() + labelWidth, f.getY(), f.getWidth() - labelWidth, f.getHeight());
+    g.setColour (Palette::trough);
+    g.fillRoundedRectangle (bar, 3.0f);
+
+    const float cx = bar.getX() + bar.getWidth() * 0.5f;
+    const float px = bar.getX() + (shownCorrelation + 1.0f) * bar.getWidth() * 0.5f;
+    g.setColour (shownCorrelation < 0.0f ? Palette::hot : Palette::accent);
+    g.fillRect (juce::Rectangle<float> (std::min (px, cx), f.getY() + 4.0f, std::abs (px - cx), f.getHeight() - 8.0f));
+
+    g.setColour (Palette::outline.withAlpha (0.6f));
+    if (f.getHeight() > 0.0f)
+        g.drawVerticalLine ((int) cx, f.getY(), f.getBottom());
+
+    g.setFont (lnf.getDisplayFont (13.0f));
+    const juce::Rectangle<float> scale (bar.getX() + 6.0f, f.getY(), std::max (bar.getWidth() - 12.0f, 0.0f), f.getHeight());
+    g.drawText ("-1", scale, juce::Justification::centredLeft, true);
+    g.drawText ("+1", scale, juce::Justification::centredRight, true);
+
+    // Meter caption and footer.
+    g.setColour (Palette::outline);
+    g.setFont (lnf.getDisplayFont (13.0f));
+    g.drawText ("L    R", meterPanelArea.reduced (10, 10).removeFromBottom (16), juce::Justification::centred, true);
+    g.drawText (footerText(), getLocalBounds().removeFromBottom (22).reduced (16, 3), juce::Justification::centredRight, true);
+}
+
+void TamskZunbelEditor::timerCallback()
+{
+    meterLeft.levelDb = processorRef.peakLeftDb.load();
+    meterRight.levelDb = processorRef.peakRightDb.load();
+    meterLeft.repaint();
+    meterRight.repaint();
+
+    const float c = processorRef.correlation.load();
+    if (std::abs (c - shownCorrelation) > 0.005f)
+    {
+        shownCorrelation = c;
+        repaint (switchPanelArea);
+    }
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "ui/TamskZunbelEditor.h"
+
+// Reaches the editor's private parts for tests.
+struct TamskZunbelEditorInspector
+{
+    explicit TamskZunbelEditorInspector (TamskZunbelEditor& e) : editor (e) {}
+
+    juce::Rectangle<int> headerArea() const { return editor.headerArea; }
+    juce::Rectangle<int> titleArea() const { return editor.titleArea; }
+    juce::Rectangle<int> knobPanelArea() const { return editor.knobPanelArea; }
+    juce::Rectangle<int> switchPanelArea() const { return editor.switchPanelArea; }
+    juce::Rectangle<int> meterPanelArea() const { return editor.meterPanelArea; }
+    juce::Rectangle<int> correlationArea() const { return editor.correlationArea; }
+
+    juce::Slider& slider (int index) const { return knob (index).slider; }
+    juce::Label& knobLabel (int index) const { return knob (index).label; }
+    OrvelPillButton& switchButton (int index) const { return editor.switchButtons[(size_t) index]; }
+    OrvelLadderMeter& meterLeft() const { return editor.meterLeft; }
+    OrvelLadderMeter& meterRight() const { return editor.meterRight; }
+
+    float& shownCorrelation() const { return editor.shownCorrelation; }
+    juce::Image& wordmarkImage() const { return editor.wordmarkImage; }
+    juce::Image& dogImage() const { return editor.dogImage; }
+    OrvelLookAndFeel& lookAndFeel() const { return editor.lnf; }
+    juce::TooltipWindow& tooltipWindow() const { return editor.tooltipWindow; }
+
+    void tick() const { editor.timerCallback(); }
+    bool timerRunning() const { return editor.isTimerRunning(); }
+
+    juce::Image render() const { return editor.createComponentSnapshot (editor.getLocalBounds(), true, 1.0f); }
+
+private:
+    TamskZunbelEditor::LabelledKnob& knob (int index) const
+    {
+        TamskZunbelEditor::LabelledKnob* knobs[] { &editor.gainKnob, &editor.panKnob, &editor.widthKnob, &editor.bassHzKnob };
+        return *knobs[index];
+    }
+
+    TamskZunbelEditor& editor;
+};

@@ -1,0 +1,198 @@
+#include "EditorInspector.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+    ::testing::AssertionResult colourNear (juce::Colour actual, juce::Colour expected, int tolerance = 2)
+    {
+        const int d = std::max ({ std::abs (actual.getRed() - expected.getRed()),
+                                  std::abs (actual.getGreen() - expected.getGreen()),
+                                  std::abs (actual.getBlue() - expected.getBlue()) });
+        if (d <= tolerance)
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << actual.toDisplayString (true).toStdString()
+                                             << " is not " << expected.toDisplayString (true).toStdString();
+    }
+
+    juce::Image renderWithCorrelation (float correlation)
+    {
+        TamskZunbelProcessor processor;
+        TamskZunbelEditor editor (processor);
+        TamskZunbelEditorInspector inspect (editor);
+        inspect.shownCorrelation() = correlation;
+        return inspect.render();
+    }
+
+    juce::Colour blend (juce::Colour under, juce::Colour over) { return under.overlaidWith (over); }
+
+    // Leftmost column in a band of rows holding a pixel close to the colour.
+    int leftmostColumnOf (const juce::Image& image, juce::Colour colour, juce::Range<int> rows, juce::Range<int> columns)
+    {
+        for (int x = columns.getStart(); x < columns.getEnd(); ++x)
+            for (int y = rows.getStart(); y < rows.getEnd(); ++y)
+                if (colourNear (image.getPixelAt (x, y), colour, 12))
+                    return x;
+        return -1;
+    }
+}
+
+TEST (EditorPaint, CorrelationBarAt820x420)
+{
+    const auto trough = Palette::trough;
+    struct Case { float correlation; std::vector<std::pair<juce::Point<int>, juce::Colour>> pixels; };
+    const juce::Colour accent (0xff7fffd4), hot (0xffff5a36);
+
+    const Case cases[] {
+        { 1.0f,   { { { 600, 360 }, accent }, { { 440, 378 }, accent }, { { 300, 360 }, trough }, { { 600, 356 }, trough } } },
+        { 0.5f,   { { { 437, 358 }, accent }, { { 562, 379 }, accent }, { { 563, 370 }, trough }, { { 500, 357 }, trough },
+                    { { 500, 380 }, trough }, { { 300, 370 }, trough } } },
+        { 0.0f,   { { { 300, 370 }, trough }, { { 600, 370 }, trough } } },
+        { -1.0f,  { { { 250, 360 }, hot }, { { 430, 378 }, hot }, { { 600, 360 }, trough } } },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto image = renderWithCorrelation (c.correlation);
+        for (const auto& [point, colour] : c.pixels)
+            EXPECT_TRUE (colourNear (image.getPixelAt (point.x, point.y), colour))
+                << "correlation " << c.correlation << " at " << point.toString();
+
+        // The centre mark: outline at 60 % over whatever lies under it, a single column at x = 436.
+        const auto under = image.getPixelAt (437, 356);
+        EXPECT_TRUE (colourNear (image.getPixelAt (436, 356), blend (under, Palette::outline.withAlpha (0.6f)), 3))
+            << "centre mark at correlation " << c.correlation;
+    }
+
+    // A tiny negative value is drawn in the hot colour: a sliver left of the centre.
+    const auto slightlyNegative = renderWithCorrelation (-0.003f);
+    const auto sliver = slightlyNegative.getPixelAt (435, 370);
+    EXPECT_GT (sliver.getRed(), trough.getRed() + 100);
+    EXPECT_TRUE (colourNear (slightlyNegative.getPixelAt (437, 370), trough));
+
+    // Its read-out differs from that of exactly zero ("-0.00" against "0.00").
+    const auto zero = renderWithCorrelation (0.0f);
+    bool readOutDiffers = false;
+    for (int x = 32; x < 182 && ! readOutDiffers; ++x)
+        for (int y = 354; y < 384 && ! readOutDiffers; ++y)
+            readOutDiffers = zero.getPixelAt (x, y) != slightlyNegative.getPixelAt (x, y);
+    EXPECT_TRUE (readOutDiffers);
+}
+
+TEST (EditorPaint, LadderMeterLightsSegmentsForTheLevel)
+{
+    OrvelLookAndFeel lnf ({ juce::Colour (0xff7fffd4), juce::Colour (0xff2bb59b), juce::Colour (0xff5ed6bc) });
+    struct Case { float level; int lit; };
+    for (auto c : { Case { -100.0f, 0 }, Case { -48.0f, 0 }, Case { -46.5f, 0 }, Case { -46.4f, 1 }, Case { -24.0f, 8 },
+                    Case { -16.5f, 10 }, Case { -13.5f, 12 }, Case { -1.6f, 15 }, Case { -1.5f, 16 }, Case { 0.0f, 16 },
+                    Case { 3.0f, 16 } })
+    {
+        OrvelLadderMeter meter;
+        meter.setBounds (0, 0, 28, 100);
+        meter.levelDb = c.level;
+        const auto image = meter.createComponentSnapshot (meter.getLocalBounds(), true, 1.0f);
+
+        const auto unlit = juce::Colours::black.overlaidWith (Palette::outline.withAlpha (0.15f));
+        for (int i = 0; i < 16; ++i)
+        {
+            const int top = 100 + 1 - (i + 1) * 6;   // segments of 5 rows with 1-row gaps
+            const auto expected = i >= c.lit ? unlit
+                                : i >= 14   ? Palette::hot
+                                : i >= 11   ? juce::Colours::yellow
+                                            : Palette::accent;
+            for (int y : { top, top + 4 })
+                EXPECT_TRUE (colourNear (image.getPixelAt (14, y), expected, 1)) << c.level << " dB, segment " << i << " row " << y;
+            EXPECT_EQ (image.getPixelAt (14, top - 1), juce::Colours::black) << "gap above segment " << i;
+        }
+        for (int y = 0; y < 5; ++y)
+            EXPECT_EQ (image.getPixelAt (3, y), juce::Colours::black);
+    }
+}
+
+namespace
+{
+    struct PaintablePill : OrvelPillButton
+    {
+        using OrvelPillButton::OrvelPillButton;
+        juce::Image paintState (bool highlighted, bool down)
+        {
+            juce::Image image (juce::Image::ARGB, getWidth(), getHeight(), true);
+            juce::Graphics g (image);
+            g.fillAll (juce::Colours::black);
+            paintButton (g, highlighted, down);
+            return image;
+        }
+    };
+}
+
+TEST (EditorPaint, PillButtonInItsStates)
+{
+    OrvelLookAndFeel lnf ({ juce::Colour (0xff7fffd4), juce::Colour (0xff2bb59b), juce::Colour (0xff5ed6bc) });
+    PaintablePill pill ("MONO");
+    pill.setLookAndFeel (&lnf);
+    pill.setSize (103, 34);
+    const juce::Point<int> inside (6, 17), edge (1, 17);
+    const auto black = juce::Colours::black;
+
+    // Off: panel fill, hovered brightens it, pressing strengthens only the outline.
+    const auto off = pill.paintState (false, false);
+    const auto hovered = pill.paintState (true, false);
+    const auto pressed = pill.paintState (true, true);
+    EXPECT_TRUE (colourNear (off.getPixelAt (inside.x, inside.y), Palette::panel, 1));
+    EXPECT_TRUE (colourNear (hovered.getPixelAt (inside.x, inside.y), Palette::panel.brighter (0.15f), 1));
+    EXPECT_TRUE (colourNear (pressed.getPixelAt (inside.x, inside.y), Palette::panel.brighter (0.15f), 1));
+    EXPECT_GT (pressed.getPixelAt (edge.x, edge.y).getBrightness(), hovered.getPixelAt (edge.x, edge.y).getBrightness() + 0.05f);
+
+    // On: the accent at alpha 0x29, the same whether hovered or pressed.
+    pill.setToggleState (true, juce::dontSendNotification);
+    const auto on = pill.paintState (false, false);
+    EXPECT_TRUE (colourNear (on.getPixelAt (inside.x, inside.y), black.overlaidWith (Palette::accent.withAlpha ((juce::uint8) 0x29)), 1));
+    for (const auto& other : { pill.paintState (true, false), pill.paintState (true, true) })
+        for (int y = 0; y < 34; ++y)
+            for (int x = 0; x < 103; ++x)
+                ASSERT_EQ (other.getPixelAt (x, y), on.getPixelAt (x, y));
+
+    // Caption colour: somewhere in the text the accent when on, the text colour when off.
+    auto hasColour = [] (const juce::Image& image, juce::Colour colour)
+    {
+        for (int y = 8; y < 26; ++y)
+            for (int x = 30; x < 73; ++x)
+                if (colourNear (image.getPixelAt (x, y), colour, 6))
+                    return true;
+        return false;
+    };
+    EXPECT_TRUE (hasColour (on, Palette::accent));
+    EXPECT_TRUE (hasColour (off, Palette::text));
+    EXPECT_FALSE (hasColour (off, Palette::accent));
+    pill.setLookAndFeel (nullptr);
+}
+
+TEST (EditorPaint, TitleRowMakesRoomOnlyForValidPictures)
+{
+    struct Case { bool dog, wordmark; int titleX; };
+    for (auto c : { Case { true, true, 32 + 38 + 8 + 200 + 18 }, Case { false, true, 32 + 200 + 18 },
+                    Case { true, false, 32 + 38 + 8 }, Case { false, false, 32 } })
+    {
+        TamskZunbelProcessor processor;
+        TamskZunbelEditor editor (processor);
+        TamskZunbelEditorInspector inspect (editor);
+        if (! c.dog) inspect.dogImage() = {};
+        if (! c.wordmark) inspect.wordmarkImage() = {};
+        const auto image = inspect.render();
+
+        // "ZUNBEL" is the first thing drawn in the accent colour in the title row.
+        const int x = leftmostColumnOf (image, Palette::accent, { 26, 64 }, { 32, 788 });
+        EXPECT_GE (x, c.titleX) << c.dog << c.wordmark;
+        EXPECT_LE (x, c.titleX + 4) << c.dog << c.wordmark;
+    }
+}
+
+TEST (EditorPaint, PicturesAreBuiltInAndDecode)
+{
+    TamskZunbelProcessor processor;
+    TamskZunbelEditor editor (processor);
+    TamskZunbelEditorInspector inspect (editor);
+    EXPECT_EQ (inspect.wordmarkImage().getBounds(), juce::Rectangle<int> (0, 0, 895, 232));
+    EXPECT_EQ (inspect.dogImage().getBounds(), juce::Rectangle<int> (0, 0, 900, 1017));
+    EXPECT_TRUE (inspect.wordmarkImage().hasAlphaChannel());
+}

@@ -1,0 +1,83 @@
+// The editor opened by a host through the module's VST3 view, in a real window (needs a display).
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+
+namespace
+{
+    // A bare virtual display has no window manager, so the atoms every desktop defines (and the
+    // framework's windowing expects) do not exist yet. Define them, and keep the connection open
+    // so that the server keeps them.
+    struct DesktopAtoms : ::testing::Environment
+    {
+        void SetUp() override
+        {
+            display = XOpenDisplay (nullptr);
+            if (display == nullptr)
+                return;
+            for (auto* name : { "WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "_NET_WM_PING", "WM_CHANGE_STATE",
+                                "WM_STATE", "_NET_WM_WINDOW_TYPE", "_NET_WM_STATE", "_NET_WM_STATE_HIDDEN" })
+                XInternAtom (display, name, False);
+            XSync (display, False);
+        }
+
+        void TearDown() override
+        {
+            if (display != nullptr)
+                XCloseDisplay (display);
+        }
+
+        Display* display = nullptr;
+    };
+
+    [[maybe_unused]] const auto* const desktopAtoms = ::testing::AddGlobalTestEnvironment (new DesktopAtoms());
+
+    std::unique_ptr<juce::AudioPluginInstance> loadInstance()
+    {
+        juce::VST3PluginFormat format;
+        juce::OwnedArray<juce::PluginDescription> types;
+        format.findAllTypesForFile (types, ZUNBEL_TEST_BUNDLE);
+        if (types.size() != 1)
+            return {};
+        juce::String error;
+        return format.createInstanceFromDescription (*types[0], 48000.0, 512, error);
+    }
+}
+
+TEST (EditorView, OpensResizesWithinLimitsAndClosesBeforeTheInstance)
+{
+    ASSERT_TRUE (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr) << "no display";
+
+    auto instance = loadInstance();
+    ASSERT_NE (instance, nullptr);
+    ASSERT_TRUE (instance->hasEditor());
+
+    {
+        std::unique_ptr<juce::AudioProcessorEditor> editor (instance->createEditorIfNeeded());
+        ASSERT_NE (editor, nullptr);
+        EXPECT_EQ (instance->getActiveEditor(), editor.get());
+        EXPECT_EQ (editor->getWidth(), 820);
+        EXPECT_EQ (editor->getHeight(), 420);
+
+        editor->addToDesktop (0);
+        editor->setVisible (true);
+        EXPECT_TRUE (editor->isShowing());
+
+        struct Case { int askedW, askedH, w, h; };
+        for (auto c : { Case { 1000, 600, 1000, 600 }, Case { 600, 300, 720, 380 }, Case { 2000, 1000, 1400, 800 } })
+        {
+            editor->setSize (c.askedW, c.askedH);
+            EXPECT_EQ (editor->getWidth(), c.w) << c.askedW << "x" << c.askedH;
+            EXPECT_EQ (editor->getHeight(), c.h) << c.askedW << "x" << c.askedH;
+        }
+
+        // Closed the way a host closes it: the view is removed while its window still exists.
+        instance->editorBeingDeleted (editor.get());
+    }
+
+    EXPECT_EQ (instance->getActiveEditor(), nullptr);
+    instance.reset();
+}
