@@ -100,3 +100,13 @@ install(DIRECTORY "${ZUNBEL_VST3_BUNDLE}" DESTINATION "${ZUNBEL_VST3_INSTALL_DIR
 if(ZUNBEL_SANITIZERS OR ZUNBEL_FUZZ)
     target_link_options(Zunbel_VST3 PRIVATE -Wl,-z,undefs)
 endif()
+
+# Debian's JUCE drops the FLAC codec built into juce_audio_formats and expects the system
+# libFLAC instead; the framework's CMake support does not link it, so link it here.
+file(STRINGS "${ZUNBEL_JUCE_DIR}/modules/juce_core/juce_core.h" zunbel_juce_without_flac
+     REGEX "^#define JUCE_INCLUDE_FLAC_CODE 0")
+if(zunbel_juce_without_flac)
+    find_package(PkgConfig REQUIRED)
+    pkg_check_modules(ZUNBEL_FLAC REQUIRED IMPORTED_TARGET flac)
+    target_link_libraries(Zunbel PUBLIC PkgConfig::ZUNBEL_FLAC)
+endif()

@@ -1,0 +1,130 @@
+#include <gtest/gtest.h>
+
+#include "ToolTestSupport.h"
+
+#include "ProcessorHelpers.h"
+#include "TamskZunbelProcessor.h"
+
+namespace tool_testing
+{
+    ToolRun runTool (const juce::StringArray& arguments, int streams)
+    {
+        juce::StringArray command { ZUNBEL_TOOL };
+        command.addArray (arguments);
+
+        juce::ChildProcess process;
+        ToolRun run;
+        if (! process.start (command, streams))
+            return run;
+
+        run.output = process.readAllProcessOutput();
+        process.waitForProcessToFinish (60000);
+        run.exitCode = (int) process.getExitCode();
+        return run;
+    }
+
+    TempFolder::TempFolder()
+        : folder (juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("zunbel-tool-test", {}, false))
+    {
+        folder.createDirectory();
+    }
+
+    TempFolder::~TempFolder()
+    {
+        folder.deleteRecursively();
+    }
+
+    std::map<juce::String, juce::MemoryBlock> TempFolder::snapshot() const
+    {
+        std::map<juce::String, juce::MemoryBlock> files;
+        for (const auto& file : folder.findChildFiles (juce::File::findFiles, true, "*", juce::File::FollowSymlinks::no))
+            file.loadFileAsData (files[file.getRelativePathFrom (folder)]);
+        return files;
+    }
+
+    void writeAudio (const juce::File& file, const juce::AudioBuffer<float>& audio, double sampleRate)
+    {
+        juce::AudioFormatManager formats;
+        formats.registerBasicFormats();
+        auto* format = formats.findFormatForFileExtension (file.getFileExtension());
+        ASSERT_NE (format, nullptr) << file.getFileName();
+
+        file.deleteFile();
+        auto stream = std::make_unique<juce::FileOutputStream> (file);
+        std::unique_ptr<juce::AudioFormatWriter> writer (format->createWriterFor (
+            stream.get(), sampleRate, (unsigned int) audio.getNumChannels(), file.hasFileExtension ("wav") ? 32 : 24, {}, 0));
+        ASSERT_NE (writer, nullptr);
+        stream.release();
+        ASSERT_TRUE (writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples()));
+    }
+
+    juce::AudioBuffer<float> readAudio (const juce::File& file)
+    {
+        juce::AudioFormatManager formats;
+        formats.registerBasicFormats();
+        std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
+        if (reader == nullptr)
+            return {};
+
+        juce::AudioBuffer<float> audio ((int) reader->numChannels, (int) reader->lengthInSamples);
+        reader->read (&audio, 0, audio.getNumSamples(), 0, true, true);
+        return audio;
+    }
+
+    juce::AudioBuffer<float> testSignal (int numSamples, unsigned seed)
+    {
+        auto audio = testing_helpers::noise (2, numSamples, seed, 0.4f);
+        for (int i = 0; i < numSamples; ++i)
+            audio.addSample (0, i, 0.2f);
+        return audio;
+    }
+
+    juce::AudioBuffer<float> renderInProcess (const juce::AudioBuffer<float>& input, double sampleRate, int blockSize,
+                                              const std::vector<Change>& changes)
+    {
+        TamskZunbelProcessor processor;
+        processor.prepareToPlay (sampleRate, blockSize);
+
+        auto audio = input;
+        juce::MidiBuffer midi;
+        for (int start = 0; start < audio.getNumSamples(); start += blockSize)
+        {
+            for (const auto& change : changes)
+                if (change.sample > start - blockSize && change.sample <= start)
+                    testing_helpers::setParameter (processor.apvts, change.id, change.value);
+
+            const int n = std::min (blockSize, audio.getNumSamples() - start);
+            juce::AudioBuffer<float> block (audio.getArrayOfWritePointers(), 2, start, n);
+            processor.processBlock (block, midi);
+        }
+        return audio;
+    }
+
+    juce::StringArray setOptions (const juce::StringArray& settings, const juce::String& option)
+    {
+        juce::StringArray words;
+        for (const auto& setting : settings)
+            words.addArray ({ option, setting });
+        return words;
+    }
+
+    float reportedNumber (const juce::String& report, const juce::String& label)
+    {
+        return report.fromFirstOccurrenceOf (label + " ", false, false).trimStart()
+                     .upToFirstOccurrenceOf (" ", false, false).getFloatValue();
+    }
+
+    ::testing::AssertionResult sameSamples (const juce::AudioBuffer<float>& actual, const juce::AudioBuffer<float>& expected)
+    {
+        if (actual.getNumChannels() != expected.getNumChannels() || actual.getNumSamples() != expected.getNumSamples())
+            return ::testing::AssertionFailure() << "shape " << actual.getNumChannels() << "x" << actual.getNumSamples()
+                                                 << " instead of " << expected.getNumChannels() << "x" << expected.getNumSamples();
+
+        for (int c = 0; c < actual.getNumChannels(); ++c)
+            for (int i = 0; i < actual.getNumSamples(); ++i)
+                if (! juce::exactlyEqual (actual.getSample (c, i), expected.getSample (c, i)))
+                    return ::testing::AssertionFailure() << "channel " << c << " sample " << i << ": "
+                                                         << actual.getSample (c, i) << " instead of " << expected.getSample (c, i);
+        return ::testing::AssertionSuccess();
+    }
+}

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <juce_audio_formats/juce_audio_formats.h>
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <map>
+
+// Running the built zunbel tool as a user would, on files the tests make themselves.
+namespace tool_testing
+{
+    struct ToolRun
+    {
+        int exitCode = -1;
+        juce::String output;
+    };
+
+    // Runs the tool with these arguments; 'streams' picks what is captured (stdout, stderr or both).
+    ToolRun runTool (const juce::StringArray& arguments,
+                     int streams = juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr);
+
+    // A fresh folder, deleted with everything in it at the end of the test.
+    struct TempFolder
+    {
+        TempFolder();
+        ~TempFolder();
+        juce::File operator[] (const juce::String& name) const { return folder.getChildFile (name); }
+        std::map<juce::String, juce::MemoryBlock> snapshot() const;   // every file and its bytes
+
+        juce::File folder;
+    };
+
+    // The format follows the extension; WAV is written as 32-bit float, the others at 24 bits.
+    void writeAudio (const juce::File& file, const juce::AudioBuffer<float>& audio, double sampleRate);
+    juce::AudioBuffer<float> readAudio (const juce::File& file);
+
+    // Stereo noise with a DC offset on the left, so every stage of the chain has work to do.
+    juce::AudioBuffer<float> testSignal (int numSamples, unsigned seed);
+
+    // The processor built into this test, given the same audio in blocks; 'changes' are
+    // (first sample, parameter ID, real value), applied before the block starting at that sample.
+    struct Change
+    {
+        juce::int64 sample;
+        juce::String id;
+        float value;
+    };
+    juce::AudioBuffer<float> renderInProcess (const juce::AudioBuffer<float>& input, double sampleRate, int blockSize,
+                                              const std::vector<Change>& changes);
+
+    // "ID=VALUE" pairs as the --set options of a command line.
+    juce::StringArray setOptions (const juce::StringArray& settings, const juce::String& option = "--set");
+
+    // The number after 'label' in the tool's report, e.g. "final" or "minimum".
+    float reportedNumber (const juce::String& report, const juce::String& label);
+
+    // Sample-for-sample equality, reporting the first difference.
+    ::testing::AssertionResult sameSamples (const juce::AudioBuffer<float>& actual, const juce::AudioBuffer<float>& expected);
+}

@@ -1,0 +1,82 @@
+#include "AudioFiles.h"
+
+#include "ToolError.h"
+
+namespace
+{
+    struct ToolFormats final : juce::AudioFormatManager
+    {
+        ToolFormats()
+        {
+            registerFormat (new juce::WavAudioFormat(), true);
+            registerFormat (new juce::AiffAudioFormat(), false);
+            registerFormat (new juce::FlacAudioFormat(), false);
+        }
+    };
+
+    juce::AudioFormatManager& formats()
+    {
+        static ToolFormats manager;
+        return manager;
+    }
+}
+
+std::unique_ptr<juce::AudioFormatReader> AudioFiles::openReader (const juce::File& file)
+{
+    if (! file.existsAsFile())
+        fail (ExitCode::badInput, "no such file: " + file.getFullPathName());
+
+    std::unique_ptr<juce::AudioFormatReader> reader (formats().createReaderFor (file));
+    if (reader == nullptr)
+        fail (ExitCode::badInput, "cannot read " + file.getFullPathName() + " as WAV, AIFF or FLAC audio");
+
+    return reader;
+}
+
+juce::AudioFormat& AudioFiles::formatFor (const juce::File& file)
+{
+    if (auto* format = formats().findFormatForFileExtension (file.getFileExtension()))
+        return *format;
+
+    fail (ExitCode::usage, "cannot tell the output format from '" + file.getFileName()
+                               + "': use .wav, .aif, .aiff or .flac");
+}
+
+int AudioFiles::bitDepthFor (const juce::AudioFormat& format)
+{
+    return dynamic_cast<const juce::WavAudioFormat*> (&format) != nullptr ? 32 : 24;
+}
+
+OutputFile::OutputFile (const juce::File& targetFile, double sampleRate, int numChannels)
+    : target (targetFile),
+      temporary (targetFile, juce::TemporaryFile::useHiddenFile)
+{
+    auto& format = AudioFiles::formatFor (target);
+    const auto cannotWrite = "cannot write " + target.getFullPathName();
+
+    auto output = std::make_unique<juce::FileOutputStream> (temporary.getFile());
+    if (output->failedToOpen())
+        fail (ExitCode::badOutput, cannotWrite + ": " + output->getStatus().getErrorMessage());
+
+    audioWriter.reset (format.createWriterFor (output.get(), sampleRate, (unsigned int) numChannels,
+                                               AudioFiles::bitDepthFor (format), {}, 0));
+    if (audioWriter == nullptr)
+        fail (ExitCode::badOutput, cannotWrite + " as " + format.getFormatName() + " at "
+                                       + juce::String (sampleRate) + " Hz");
+
+    stream = output.release();   // the writer owns it now
+}
+
+void OutputFile::commit()
+{
+    // Complete the header and push everything to disk before the file may take the target's name.
+    audioWriter->flush();
+    stream->flush();
+    if (stream->getStatus().failed())
+        fail (ExitCode::badOutput, "cannot write " + target.getFullPathName() + ": "
+                                       + stream->getStatus().getErrorMessage());
+    audioWriter.reset();
+
+    if (! temporary.overwriteTargetFileWithTemporary())
+        fail (ExitCode::badOutput, "cannot move the finished file to " + target.getFullPathName());
+}

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "CommandLine.h"
+#include "HostedPlugin.h"
+
+// The tool's subcommands. Each takes the words after its name and returns the exit code;
+// failures stop them through fail().
+int runInfo (const juce::StringArray& words);
+int runRender (const juce::StringArray& words);
+int runPreset (const juce::StringArray& words);
+int runDemo (const juce::StringArray& words);
+
+// Shared by the commands: a path as the user typed it, relative to the working directory.
+juce::File fileFromArgument (const juce::String& path);
+
+// The plug-in from --plugin, or else the bundle this build produced.
+HostedPlugin loadPlugin (const CommandLine& line, double sampleRate, int blockSize);

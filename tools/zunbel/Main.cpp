@@ -1,0 +1,59 @@
+// zunbel: renders audio files through the Kestrune Zunbel VST3 module, shows what a host sees
+// of it, and saves and shows its presets.
+
+#include "Commands.h"
+#include "ToolError.h"
+
+#include <juce_events/juce_events.h>
+
+#include <iostream>
+
+namespace
+{
+    const char* const usage =
+        "usage: zunbel <command> [options]\n"
+        "\n"
+        "  info                         what a host sees: identity, buses, parameters, class IDs\n"
+        "  render IN OUT [options]      process IN (WAV, AIFF or FLAC) into OUT (format from its extension)\n"
+        "      --set ID=VALUE             set a parameter, as typed into a host (gain=-6, width=150, dc=on)\n"
+        "      --preset FILE              start from a saved preset (--set values apply on top)\n"
+        "      --automate ID=VALUE@SECONDS  change a parameter during the file\n"
+        "      --block N                  block size in samples (default 512)\n"
+        "      --mono-to-stereo           send a mono file to both channels\n"
+        "      --force                    replace an existing OUT\n"
+        "  preset save FILE [--set ID=VALUE ...] [--force]   write a .vstpreset\n"
+        "  preset show FILE             print a preset's parameters and state\n"
+        "  demo [--dir DIR]             render a test file that needs fixing, and show the meters\n"
+        "\n"
+        "Every command takes --plugin PATH to load another build of the .vst3 bundle.\n";
+
+    int run (const juce::StringArray& words)
+    {
+        const auto command = words[0];
+        const juce::StringArray rest (words.strings.begin() + std::min (1, words.size()), std::max (0, words.size() - 1));
+
+        if (command == "info")    return runInfo (rest);
+        if (command == "render")  return runRender (rest);
+        if (command == "preset")  return runPreset (rest);
+        if (command == "demo")    return runDemo (rest);
+
+        if (command.isEmpty() || command == "help" || command == "--help" || command == "-h")
+        {
+            std::cout << usage;
+            return command.isEmpty() ? (int) ExitCode::usage : (int) ExitCode::ok;
+        }
+
+        fail (ExitCode::usage, "unknown command '" + command + "'; commands: info, render, preset, demo, help");
+    }
+}
+
+int main (int argc, char* argv[])
+{
+    juce::ScopedJuceInitialiser_GUI framework;
+
+    juce::StringArray words;
+    for (int i = 1; i < argc; ++i)
+        words.add (juce::CharPointer_UTF8 (argv[i]));
+
+    return juce::ConsoleApplication::invokeCatchingFailures ([&words] { return run (words); });
+}
