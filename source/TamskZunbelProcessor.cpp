@@ -10,9 +10,17 @@ TamskZunbelProcessor::TamskZunbelProcessor()
       apvts (*this, nullptr, "PARAMETERS", createParameterLayout())
 {
     // The tree starts each value from its unsnapped normalised default, which for the skewed
-    // bassHz lands a hair off 120 Hz; put every parameter exactly on its default instead.
+    // bassHz lands a hair off 120 Hz (and is saved that way); put every parameter, and its entry
+    // in the tree, exactly on its default instead.
     for (auto* parameter : getParameters())
+    {
         parameter->setValueNotifyingHost (parameter->getDefaultValue());
+        if (const auto* ranged = dynamic_cast<const juce::RangedAudioParameter*> (parameter))
+        {
+            const auto& id = ranged->getParameterID();
+            apvts.state.getChildWithProperty ("id", id).setProperty ("value", apvts.getRawParameterValue (id)->load(), nullptr);
+        }
+    }
 }
 
 TamskZunbelProcessor::~TamskZunbelProcessor() = default;

@@ -62,9 +62,13 @@ TEST (State, BlockLayoutMagicLengthAndTerminator)
     const auto xml = xmlOf (block);
     EXPECT_TRUE (xml.startsWith ("<?xml version=\"1.0\" encoding=\"UTF-8\"?> <PARAMETERS>")) << xml;
     EXPECT_FALSE (xml.containsChar ('\n'));
-    for (const auto& id : { ParamIDs::gain, ParamIDs::pan, ParamIDs::width, ParamIDs::invertL, ParamIDs::invertR,
-                            ParamIDs::swap, ParamIDs::mono, ParamIDs::bassMono, ParamIDs::bassHz, ParamIDs::dc })
-        EXPECT_TRUE (xml.contains ("<PARAM id=\"" + id + "\" value=\"")) << id;
+    const std::pair<juce::String, const char*> defaults[] {
+        { ParamIDs::gain, "0.0" }, { ParamIDs::pan, "0.0" }, { ParamIDs::width, "100.0" }, { ParamIDs::invertL, "0.0" },
+        { ParamIDs::invertR, "0.0" }, { ParamIDs::swap, "0.0" }, { ParamIDs::mono, "0.0" }, { ParamIDs::bassMono, "0.0" },
+        { ParamIDs::bassHz, "120.0" }, { ParamIDs::dc, "0.0" },
+    };
+    for (const auto& [id, value] : defaults)
+        EXPECT_TRUE (xml.contains ("<PARAM id=\"" + id + "\" value=\"" + value + "\"/>")) << id << "\n" << xml;
 }
 
 TEST (State, RoundTripIntoAnotherInstance)
