@@ -62,6 +62,5 @@ namespace
     }
 }
 
-BENCHMARK (EditorPaint)->Name ("EditorPaint/820")->Args ({ 820, 420 });
-BENCHMARK (EditorPaint)->Name ("EditorPaint/1400")->Args ({ 1400, 800 });
+BENCHMARK (EditorPaint)->Args ({ 820, 420 })->Args ({ 1400, 800 });
 BENCHMARK (EditorTick);

@@ -2,6 +2,7 @@
 // in-process processor; construction and state against the framework's empty processor.
 
 #include "BenchmarkSignals.h"
+#include "HostedPlugin.h"
 #include "ParamIDs.h"
 #include "TamskZunbelProcessor.h"
 #include "ui/TamskZunbelEditor.h"
@@ -64,25 +65,12 @@ namespace
         state.SetItemsProcessed (state.iterations() * n);
     }
 
-    std::unique_ptr<juce::AudioPluginInstance> loadModule()
-    {
-        juce::VST3PluginFormat format;
-        juce::OwnedArray<juce::PluginDescription> types;
-        format.findAllTypesForFile (types, ZUNBEL_BENCH_BUNDLE);
-        juce::String error;
-        return types.isEmpty() ? nullptr : format.createInstanceFromDescription (*types[0], 48000.0, 4096, error);
-    }
-
+    // Through the command-line host's loader: the built module over the VST3 host path.
     void HostedModule (benchmark::State& state)
     {
-        auto instance = loadModule();
-        if (instance == nullptr)
-        {
-            state.SkipWithError ("the built module did not load");
-            return;
-        }
-        setAllOn (*instance);
-        processBlocks (state, *instance);
+        HostedPlugin plugin (HostedPlugin::defaultBundle(), 48000.0, (int) state.range (0));
+        setAllOn (plugin.instance());
+        processBlocks (state, plugin.instance());
     }
 
     void InProcess (benchmark::State& state) { ProcessBlock (state); }

@@ -6,9 +6,24 @@ void RatioReporter::ReportRuns (const std::vector<Run>& runs)
 {
     benchmark::ConsoleReporter::ReportRuns (runs);
     for (const auto& run : runs)
-        if (run.run_type == Run::RT_Iteration && run.iterations > 0)
-            times[run.benchmark_name()] = run.GetAdjustedCPUTime() * benchmark::GetTimeUnitMultiplier (benchmark::kNanosecond)
-                                          / benchmark::GetTimeUnitMultiplier (run.time_unit);
+    {
+        // With repetitions the median stands for the benchmark; otherwise its single run.
+        const bool single = run.run_type == Run::RT_Iteration && run.repetitions <= 1;
+        const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+        if (! (single || median) || run.error_occurred)
+            continue;
+
+        auto name = run.run_name.function_name;
+        if (! run.run_name.args.empty())
+            name += "/" + run.run_name.args;
+
+        // CPU time: the machine may be doing other things; wall time for benchmarks that ask for it.
+        const double perIteration = run.run_name.time_type == "real_time" ? run.GetAdjustedRealTime() : run.GetAdjustedCPUTime();
+        times[name] = perIteration / benchmark::GetTimeUnitMultiplier (run.time_unit) * 1.0e9;
+        const auto counter = run.counters.find ("xRealTime");
+        if (counter != run.counters.end())
+            realTime[name] = counter->second.value;
+    }
 }
 
 double RatioReporter::nanoseconds (const std::string& name) const
@@ -46,8 +61,8 @@ namespace
         r.push_back ({ "construct+destroy with editor vs empty", "CreateProcessorWithEditor", "CreateEmptyProcessor", 0.0 });
         r.push_back ({ "state save vs empty processor", "SaveState", "CreateEmptyProcessor", 0.0 });
         r.push_back ({ "state restore vs empty processor", "RestoreState", "CreateEmptyProcessor", 0.0 });
-        r.push_back ({ "timer tick + repaint vs full paint", "EditorTick", "EditorPaint/820", 0.15 });
-        r.push_back ({ "full paint 1400x800 vs 820x420", "EditorPaint/1400", "EditorPaint/820", 0.0 });
+        r.push_back ({ "timer tick + repaint vs full paint", "EditorTick", "EditorPaint/820/420", 0.15 });
+        r.push_back ({ "full paint 1400x800 vs 820x420", "EditorPaint/1400/800", "EditorPaint/820/420", 0.0 });
         return r;
     }
 }
@@ -66,7 +81,7 @@ void RatioReporter::printTable() const
             std::snprintf (target, sizeof (target), "%s%.2f", ratio <= row.target ? "<=" : "!>", row.target);
         std::printf ("%-40s %-28s %14.1f %14.1f %8.3f %8s\n", row.what, row.measured.c_str(), m, b, ratio, target);
     }
-    for (const auto& [name, ns] : times)
-        if (name.rfind ("Render", 0) == 0)
-            std::printf ("%-40s %-28s %14.1f\n", "render (see its real-time counter)", name.c_str(), ns);
+    for (const auto& [name, multiple] : realTime)
+        std::printf ("%-40s %-28s %14.1f %14s %8.1f %8s\n", "render, times faster than real time", name.c_str(),
+                     nanoseconds (name), "-", multiple, multiple >= 300.0 ? ">=300" : "!<300");
 }

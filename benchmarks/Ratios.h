@@ -18,4 +18,5 @@ public:
 
 private:
     std::map<std::string, double> times;
+    std::map<std::string, double> realTime;
 };

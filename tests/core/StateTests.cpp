@@ -218,3 +218,24 @@ TEST (State, NonNumericAndNonFiniteValuesStayInRange)
         }
     }
 }
+
+TEST (State, MalformedUtf8IsReadSafely)
+{
+    struct Case { std::string text; bool applies; };
+    const Case cases[] {
+        { "<PARAMETERS><PARAM id=\"gain\" value=\"3\"/>\xe2", false },                     // cut inside a sequence
+        { "<PARAMETERS><PARAM id=\"gain\" value=\"3\"/>text\xf0\x9f", false },
+        { "<PARAMETERS><NOTE x=\"\xc3\x28\xff\"/><PARAM id=\"gain\" value=\"3\"/></PARAMETERS>", true },
+        { "<PARAMETERS><PARAM id=\"gain\" value=\"3\"/>\xe2</PARAMETERS>", true },
+    };
+    for (const auto& c : cases)
+    {
+        TamskZunbelProcessor processor;
+        juce::MemoryOutputStream out;
+        out.writeInt (0x21324356);
+        out.writeInt ((int) c.text.size());
+        out.write (c.text.data(), c.text.size());   // no terminator: the block ends right after the text
+        restore (processor, out.getMemoryBlock());
+        EXPECT_EQ (realValue (processor.apvts, ParamIDs::gain), c.applies ? 3.0f : 0.0f) << c.text;
+    }
+}

@@ -24,7 +24,10 @@ namespace tool_testing
     }
 
     TempFolder::TempFolder()
-        : folder (juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("zunbel-tool-test", {}, false))
+        // A unique name: tests run in parallel processes, which would otherwise pick the same
+        // "next free" folder and delete it under each other's feet.
+        : folder (juce::File::getSpecialLocation (juce::File::tempDirectory)
+                      .getChildFile ("zunbel-tool-test-" + juce::Uuid().toString()))
     {
         folder.createDirectory();
     }
