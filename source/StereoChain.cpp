@@ -3,10 +3,97 @@
 #include <algorithm>
 #include <cmath>
 #include <initializer_list>
+#include <utility>
 
 namespace
 {
     constexpr double twoPi = 6.28318530717958;
+
+    // What one block needs, worked out once before its samples.
+    struct BlockSettings
+    {
+        float targetGain;
+        double balanceL, balanceR;
+        double dcPole, bassCoeff;
+        double k, oneMinusK;
+        double sideScale;
+        bool invertL, invertR, swap;
+    };
+
+    // The running state the sample loop carries, held in locals so it can live in registers.
+    struct LoopState
+    {
+        double dcInL, dcOutL, dcInR, dcOutR;
+        double in1, out1, in2, out2;
+        double sumLR, sumLL, sumRR;
+        float gain;
+    };
+
+    // One pass over the block. The DC and bass-mono stages are chosen per block, so the loop
+    // carries only the dependency chains of the stages that run.
+    template <bool dcOn, bool bassOn>
+    void runSamples (float* left, float* right, int numSamples, const BlockSettings& settings, LoopState& state) noexcept
+    {
+        // Local copies: the sample stores go through float pointers, which the compiler must
+        // otherwise assume may overwrite the float gain values between samples.
+        const BlockSettings b = settings;
+        LoopState s = state;
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            s.gain = s.gain + (b.targetGain - s.gain) * 0.001f;
+
+            double l = left[i];
+            double r = right[i];
+
+            if constexpr (dcOn)
+            {
+                const double yL = l - s.dcInL + b.dcPole * s.dcOutL;
+                s.dcInL = l;
+                s.dcOutL = yL;
+                l = yL;
+
+                const double yR = r - s.dcInR + b.dcPole * s.dcOutR;
+                s.dcInR = r;
+                s.dcOutR = yR;
+                r = yR;
+            }
+
+            if (b.invertL) l = -l;
+            if (b.invertR) r = -r;
+            if (b.swap) std::swap (l, r);
+
+            const double mid = (r + l) * 0.5;
+            double side = (l - r) * 0.5 * b.sideScale;
+
+            if constexpr (bassOn)
+            {
+                const double s1 = (side + s.out1 - s.in1) * b.bassCoeff;
+                s.in1 = side;
+                s.out1 = s1;
+                const double s2 = (s1 + s.out2 - s.in2) * b.bassCoeff;
+                s.in2 = s1;
+                s.out2 = s2;
+                side = s2;
+            }
+
+            double outL = mid + side;
+            double outR = mid - side;
+
+            const double g = s.gain;
+            outL = outL * b.balanceL * g;
+            outR = outR * b.balanceR * g;
+
+            s.sumLR = (b.oneMinusK * outL) * outR + b.k * s.sumLR;
+            s.sumLL = (b.oneMinusK * outL) * outL + b.k * s.sumLL;
+            s.sumRR = (b.oneMinusK * outR) * outR + b.k * s.sumRR;
+
+            left[i] = (float) outL;
+            right[i] = (float) outR;
+        }
+
+        state = s;
+    }
 }
 
 void StereoChain::prepare (double newSampleRate) noexcept
@@ -24,83 +111,53 @@ void StereoChain::process (float* left, float* right, int numSamples, const Ster
 {
     const double fs = sampleRate;
 
-    const float targetGain = std::pow (10.0f, params.gainDb / 20.0f);
+    BlockSettings b {};
+    b.targetGain = std::pow (10.0f, params.gainDb / 20.0f);
     if (smoothedGain < 0.0f)
-        smoothedGain = targetGain;
+        smoothedGain = b.targetGain;
 
-    const float balanceLf = params.pan > 0.0f ? 1.0f - params.pan : 1.0f;
-    const float balanceRf = params.pan < 0.0f ? 1.0f + params.pan : 1.0f;
-    const double balanceL = balanceLf;
-    const double balanceR = balanceRf;
+    const float balanceL = params.pan > 0.0f ? 1.0f - params.pan : 1.0f;
+    const float balanceR = params.pan < 0.0f ? 1.0f + params.pan : 1.0f;
+    b.balanceL = balanceL;
+    b.balanceR = balanceR;
 
-    const double dcPole = 1.0 - 62.8318530717958 / fs;
+    b.dcPole = 1.0 - 62.8318530717958 / fs;
     const double bassCorner = std::clamp ((double) params.bassHz, 20.0, 1000.0);
-    const double bassCoeff = std::exp (bassCorner * -twoPi / fs);
-    const double k = std::exp (-1.0 / (fs * 0.3));
-    const double oneMinusK = 1.0 - k;
+    b.bassCoeff = std::exp (bassCorner * -twoPi / fs);
+    b.k = std::exp (-1.0 / (fs * 0.3));
+    b.oneMinusK = 1.0 - b.k;
 
     if (numSamples < 1)
         return;
 
-    const double sideScale = params.mono ? 0.0 : (double) params.width;
-    const bool runBassMono = params.bassMono && ! params.mono;
+    b.sideScale = params.mono ? 0.0 : (double) params.width;
+    b.invertL = params.invertL;
+    b.invertR = params.invertR;
+    b.swap = params.swap;
 
-    float gain = smoothedGain;
+    LoopState s { dcPrevInL, dcPrevOutL, dcPrevInR, dcPrevOutR,
+                  bassPrevIn1, bassPrevOut1, bassPrevIn2, bassPrevOut2,
+                  sumLR, sumLL, sumRR, smoothedGain };
 
-    for (int i = 0; i < numSamples; ++i)
-    {
-        gain = gain + (targetGain - gain) * 0.001f;
+    const bool bassOn = params.bassMono && ! params.mono;
+    if (params.dc)
+        bassOn ? runSamples<true, true> (left, right, numSamples, b, s) : runSamples<true, false> (left, right, numSamples, b, s);
+    else
+        bassOn ? runSamples<false, true> (left, right, numSamples, b, s) : runSamples<false, false> (left, right, numSamples, b, s);
 
-        double l = left[i];
-        double r = right[i];
+    dcPrevInL = s.dcInL;
+    dcPrevOutL = s.dcOutL;
+    dcPrevInR = s.dcInR;
+    dcPrevOutR = s.dcOutR;
+    bassPrevIn1 = s.in1;
+    bassPrevOut1 = s.out1;
+    bassPrevIn2 = s.in2;
+    bassPrevOut2 = s.out2;
+    sumLR = s.sumLR;
+    sumLL = s.sumLL;
+    sumRR = s.sumRR;
+    smoothedGain = s.gain;
 
-        if (params.dc)
-        {
-            const double yL = l - dcPrevInL + dcPole * dcPrevOutL;
-            dcPrevInL = l;
-            dcPrevOutL = yL;
-            l = yL;
-
-            const double yR = r - dcPrevInR + dcPole * dcPrevOutR;
-            dcPrevInR = r;
-            dcPrevOutR = yR;
-            r = yR;
-        }
-
-        if (params.invertL) l = -l;
-        if (params.invertR) r = -r;
-        if (params.swap) std::swap (l, r);
-
-        const double mid = (r + l) * 0.5;
-        double side = (l - r) * 0.5 * sideScale;
-
-        if (runBassMono)
-        {
-            const double s1 = (side + bassPrevOut1 - bassPrevIn1) * bassCoeff;
-            bassPrevIn1 = side;
-            bassPrevOut1 = s1;
-            const double s2 = (s1 + bassPrevOut2 - bassPrevIn2) * bassCoeff;
-            bassPrevIn2 = s1;
-            bassPrevOut2 = s2;
-            side = s2;
-        }
-
-        double outL = mid + side;
-        double outR = mid - side;
-
-        const double g = gain;
-        outL = outL * balanceL * g;
-        outR = outR * balanceR * g;
-
-        sumLR = (oneMinusK * outL) * outR + k * sumLR;
-        sumLL = (oneMinusK * outL) * outL + k * sumLL;
-        sumRR = (oneMinusK * outR) * outR + k * sumRR;
-
-        left[i] = (float) outL;
-        right[i] = (float) outR;
-    }
-
-    smoothedGain = gain;
     clearNonFiniteMemories();
 }
 

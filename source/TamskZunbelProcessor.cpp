@@ -10,16 +10,21 @@ TamskZunbelProcessor::TamskZunbelProcessor()
       apvts (*this, nullptr, "PARAMETERS", createParameterLayout())
 {
     // The tree starts each value from its unsnapped normalised default, which for the skewed
-    // bassHz lands a hair off 120 Hz (and is saved that way); put every parameter, and its entry
+    // bassHz lands a hair off 120 Hz (and is saved that way); put such a parameter, and its entry
     // in the tree, exactly on its default instead.
     for (auto* parameter : getParameters())
     {
+        const auto* ranged = dynamic_cast<const juce::RangedAudioParameter*> (parameter);
+        if (ranged == nullptr)
+            continue;
+
+        const auto& id = ranged->getParameterID();
+        const float exactDefault = ranged->convertFrom0to1 (ranged->getDefaultValue());
+        if (juce::exactlyEqual (apvts.getRawParameterValue (id)->load(), exactDefault))
+            continue;
+
         parameter->setValueNotifyingHost (parameter->getDefaultValue());
-        if (const auto* ranged = dynamic_cast<const juce::RangedAudioParameter*> (parameter))
-        {
-            const auto& id = ranged->getParameterID();
-            apvts.state.getChildWithProperty ("id", id).setProperty ("value", apvts.getRawParameterValue (id)->load(), nullptr);
-        }
+        apvts.state.getChildWithProperty ("id", id).setProperty ("value", exactDefault, nullptr);
     }
 }
 

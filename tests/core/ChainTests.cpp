@@ -1,3 +1,4 @@
+#include "ReferenceChain.h"
 #include "StereoChain.h"
 
 #include <gtest/gtest.h>
@@ -332,4 +333,39 @@ TEST (StereoChain, ZeroSamplesStillSetsTheGainButTouchesNothingElse)
     EXPECT_EQ (dummy, 0.25f);
     EXPECT_EQ (chain.sumLL, 0.0);
     EXPECT_EQ (chain.smoothedGain, std::pow (10.0f, 6.0f / 20.0f));
+}
+
+TEST (StereoChain, MatchesThePlainArithmeticForAnySettings)
+{
+    // Random settings per block, every stage switching on and off, at several rates.
+    std::mt19937 generator (99);
+    std::uniform_real_distribution<float> unit (0.0f, 1.0f);
+    for (double rate : { 22050.0, 44100.0, 96000.0 })
+    {
+        StereoChain chain;
+        chain.prepare (rate);
+        ReferenceChain reference;
+        reference.fs = rate;
+        for (int block = 0; block < 60; ++block)
+        {
+            StereoChainParams p;
+            p.gainDb = std::round (unit (generator) * 480.0f - 240.0f) / 10.0f;
+            p.pan = std::round (unit (generator) * 200.0f - 100.0f) * 0.01f;
+            p.width = std::round (unit (generator) * 200.0f) * 0.01f;
+            p.invertL = unit (generator) > 0.5f;
+            p.invertR = unit (generator) > 0.5f;
+            p.swap = unit (generator) > 0.5f;
+            p.mono = unit (generator) > 0.8f;
+            p.bassMono = unit (generator) > 0.4f;
+            p.bassHz = std::round (40.0f + unit (generator) * 360.0f);
+            p.dc = unit (generator) > 0.4f;
+
+            const int n = 1 + (int) (unit (generator) * 700.0f);
+            auto a = randomStereo (n, (unsigned) block), b = a;
+            chain.process (a.left.data(), a.right.data(), n, p);
+            reference.process (b.left.data(), b.right.data(), n, p);
+            ASSERT_EQ (a.left, b.left) << rate << " block " << block;
+            ASSERT_EQ (a.right, b.right) << rate << " block " << block;
+        }
+    }
 }

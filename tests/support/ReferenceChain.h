@@ -6,8 +6,8 @@
 #include <cmath>
 #include <utility>
 
-// The audio path written out plainly, straight from its arithmetic, as the yardstick the real
-// chain is measured against (and must match sample for sample).
+// The audio path written out plainly, straight from its arithmetic: the tests hold the real chain
+// to it sample for sample, and the benchmarks measure the real chain against it.
 struct ReferenceChain
 {
     double fs = 48000.0;
