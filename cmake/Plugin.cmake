@@ -23,6 +23,7 @@ target_sources(Zunbel PRIVATE
     source/ParameterLayout.cpp
     source/ParameterSnapshot.cpp
     source/ProcessorState.cpp
+    source/StateBlockGuard.cpp
     source/StereoChain.cpp
     source/TamskZunbelProcessor.cpp
     source/ui/OrvelLadderMeter.cpp

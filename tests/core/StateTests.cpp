@@ -239,3 +239,26 @@ TEST (State, MalformedUtf8IsReadSafely)
         EXPECT_EQ (realValue (processor.apvts, ParamIDs::gain), c.applies ? 3.0f : 0.0f) << c.text;
     }
 }
+
+TEST (State, BlocksThatWouldTieUpTheReaderAreRefused)
+{
+    juce::String laughs ("<?xml version=\"1.0\"?><!DOCTYPE lolz [<!ENTITY lol \"<PARAM id='gain' value='3'/>\">");
+    for (int i = 1; i < 12; ++i)
+        laughs << "<!ENTITY lol" << i << " \"" << juce::String::repeatedString ("&lol" + juce::String (i == 1 ? "" : juce::String (i - 1)) + ";", 10) << "\">";
+    laughs << "]><PARAMETERS>&lol11;<PARAM id=\"gain\" value=\"3\"/></PARAMETERS>";
+
+    const juce::String deep = juce::String::repeatedString ("<a>", 200000) + "<PARAM id=\"gain\" value=\"3\"/>";
+    const juce::String fine = "<PARAM id=\"gain\" value=\"3\"/>" + juce::String::repeatedString ("<a>", 200)
+                            + juce::String::repeatedString ("</a>", 200);
+
+    struct Case { juce::String xml; float gain; };
+    for (const auto& c : { Case { laughs, 0.0f }, Case { "<PARAMETERS>" + deep + "</PARAMETERS>", 0.0f },
+                           Case { "<PARAMETERS><PARAM id=\"gain\" value=\"3\"/><?x?>text</PARAMETERS>", 0.0f },
+                           Case { "<?xml version=\"1.0\"?> <PARAMETERS><PARAM id=\"gain\" value=\"3\"/><?pi?></PARAMETERS>", 0.0f },
+                           Case { "<PARAMETERS>" + fine + "</PARAMETERS>", 3.0f } })
+    {
+        TamskZunbelProcessor processor;
+        restore (processor, blockFromXml (c.xml));
+        EXPECT_EQ (realValue (processor.apvts, ParamIDs::gain), c.gain) << c.xml.substring (0, 80);
+    }
+}
