@@ -29,7 +29,8 @@ namespace
         juce::RectangleList<int> areas;
     };
 
-    // Worst case: the meters move and the correlation moves enough to be redrawn on every tick.
+    // The meters move on every tick; with argument 1 the correlation also moves enough to be
+    // redrawn on every tick (the worst case), with 0 it stays put (the common case).
     void EditorTick (benchmark::State& state)
     {
         TamskZunbelProcessor processor;
@@ -49,7 +50,7 @@ namespace
             const bool odd = (++tick & 1) != 0;
             processor.peakLeftDb = odd ? -12.0f : -9.0f;
             processor.peakRightDb = odd ? -14.0f : -6.0f;
-            processor.correlation = odd ? 0.3f : 0.5f;
+            processor.correlation = state.range (0) != 0 && odd ? 0.3f : 0.5f;
 
             dirty->areas.clear();
             inspect.tick();
@@ -63,4 +64,4 @@ namespace
 }
 
 BENCHMARK (EditorPaint)->Args ({ 820, 420 })->Args ({ 1400, 800 });
-BENCHMARK (EditorTick);
+BENCHMARK (EditorTick)->Arg (1)->Arg (0);

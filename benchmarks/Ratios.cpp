@@ -61,7 +61,8 @@ namespace
         r.push_back ({ "construct+destroy with editor vs empty", "CreateProcessorWithEditor", "CreateEmptyProcessor", 0.0 });
         r.push_back ({ "state save vs empty processor", "SaveState", "CreateEmptyProcessor", 0.0 });
         r.push_back ({ "state restore vs empty processor", "RestoreState", "CreateEmptyProcessor", 0.0 });
-        r.push_back ({ "timer tick + repaint vs full paint", "EditorTick", "EditorPaint/820/420", 0.15 });
+        r.push_back ({ "tick + repaint, correlation moved", "EditorTick/1", "EditorPaint/820/420", 0.15 });
+        r.push_back ({ "tick + repaint, meters only", "EditorTick/0", "EditorPaint/820/420", 0.15 });
         r.push_back ({ "full paint 1400x800 vs 820x420", "EditorPaint/1400/800", "EditorPaint/820/420", 0.0 });
         return r;
     }

@@ -137,8 +137,12 @@ void TamskZunbelEditor::paint (juce::Graphics& g)
 
     g.setColour (Palette::outline);
     g.setFont (lnf.getDisplayFont (13.0f));
-    g.drawText ("L    R", meterPanelArea.reduced (10, 10).removeFromBottom (16), juce::Justification::centred, true);
-    g.drawText (footerText(), getLocalBounds().removeFromBottom (22).reduced (16, 3), juce::Justification::centredRight, true);
+    const auto meterCaption = meterPanelArea.reduced (10, 10).removeFromBottom (16);
+    if (needs (meterCaption.toFloat()))
+        g.drawText ("L    R", meterCaption, juce::Justification::centred, true);
+    const auto footer = getLocalBounds().removeFromBottom (22).reduced (16, 3);
+    if (needs (footer.toFloat()))
+        g.drawText (footerText(), footer, juce::Justification::centredRight, true);
 }
 
 void TamskZunbelEditor::paintTitleRow (juce::Graphics& g)
