@@ -153,3 +153,41 @@ BENCHMARK (CreateProcessor);
 BENCHMARK (CreateProcessorWithEditor);
 BENCHMARK (SaveState);
 BENCHMARK (RestoreState);
+
+namespace
+{
+    // Per-block time while a loud signal dies away into silence, block by block: denormals
+    // would show as a rise in the later blocks. Argument: which 512-sample block of the tail.
+    void DecayTail (benchmark::State& state)
+    {
+        const int n = 512;
+        const int tailBlock = (int) state.range (0);
+        TamskZunbelProcessor processor;
+        setAllOn (processor);
+        processor.prepareToPlay (48000.0, n);
+        juce::MidiBuffer midi;
+        juce::AudioBuffer<float> buffer (2, n);
+        const auto loud = bench::noise (n);
+
+        for (auto _ : state)
+        {
+            state.PauseTiming();
+            processor.prepareToPlay (48000.0, n);
+            for (int i = 0; i < 40; ++i)
+            {
+                buffer.makeCopyOf (loud, true);
+                processor.processBlock (buffer, midi);
+            }
+            for (int i = 0; i < tailBlock; ++i)
+            {
+                buffer.clear();
+                processor.processBlock (buffer, midi);
+            }
+            buffer.clear();
+            state.ResumeTiming();
+            processor.processBlock (buffer, midi);
+        }
+    }
+}
+
+BENCHMARK (DecayTail)->Arg (0)->Arg (100)->Arg (1000)->Arg (5000)->Iterations (40);

@@ -111,3 +111,11 @@ if(zunbel_juce_without_flac)
     pkg_check_modules(ZUNBEL_FLAC REQUIRED IMPORTED_TARGET flac)
     target_link_libraries(Zunbel PUBLIC PkgConfig::ZUNBEL_FLAC)
 endif()
+
+# The framework's FLAC reader shifts negative sample values left, which the undefined-behaviour
+# sanitizer reports; every compiler we build with gives the intended result. Only that check, in
+# that one framework file, is left out.
+if("undefined" IN_LIST ZUNBEL_SANITIZERS)
+    set_source_files_properties("${ZUNBEL_JUCE_DIR}/modules/juce_audio_formats/juce_audio_formats.cpp"
+        PROPERTIES COMPILE_OPTIONS "-fno-sanitize=shift-base")
+endif()

@@ -133,3 +133,30 @@ TEST (HostileInput, SilenceAfterALoudSignalLeavesNoSubnormalOutput)
         for (int i = 0; i < tail.getNumSamples(); ++i)
             ASSERT_NE (std::fpclassify (tail.getSample (c, i)), FP_SUBNORMAL) << c << " " << i;
 }
+
+TEST (HostileInput, BusLayoutsAndBuffersOfOtherWidths)
+{
+    TamskZunbelProcessor processor;
+    using Set = juce::AudioChannelSet;
+    for (const auto& set : { Set::disabled(), Set::mono(), Set::create7point1() })
+    {
+        juce::AudioProcessor::BusesLayout layout;
+        layout.inputBuses.add (set);
+        layout.outputBuses.add (set);
+        EXPECT_FALSE (processor.checkBusesLayoutSupported (layout)) << set.size();
+    }
+
+    processor.prepareToPlay (48000.0, 128);
+    setParameter (processor.apvts, ParamIDs::gain, -6.0f);
+    juce::MidiBuffer midi;
+    for (int channels : { 0, 1, 8 })
+    {
+        auto buffer = noise (channels, 128, 6);
+        const auto input = buffer;
+        processor.processBlock (buffer, midi);
+        EXPECT_TRUE (allFinite (buffer)) << channels;
+        for (int c = channels >= 2 ? 2 : 0; c < channels; ++c)
+            for (int i = 0; i < 128; ++i)
+                ASSERT_EQ (buffer.getSample (c, i), input.getSample (c, i)) << channels << " channels, channel " << c;
+    }
+}
