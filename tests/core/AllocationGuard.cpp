@@ -1,11 +1,18 @@
 #include "AllocationGuard.h"
+#include "ThreadSanitizer.h"
 
 #include <cstdlib>
 #include <new>
 
+
 namespace
 {
     thread_local long allocationCount = 0;
+}
+
+#if ! ZUNBEL_TSAN
+namespace
+{
 
     void* countedAllocation (std::size_t size)
     {
@@ -24,6 +31,12 @@ void operator delete (void* p) noexcept { std::free (p); }
 void operator delete[] (void* p) noexcept { std::free (p); }
 void operator delete (void* p, std::size_t) noexcept { std::free (p); }
 void operator delete[] (void* p, std::size_t) noexcept { std::free (p); }
+
+bool AllocationGuard::isActive() { return true; }
+#else
+// The thread sanitizer's runtime owns the allocation functions.
+bool AllocationGuard::isActive() { return false; }
+#endif
 
 AllocationGuard::AllocationGuard() : startCount (allocationCount) {}
 AllocationGuard::~AllocationGuard() = default;

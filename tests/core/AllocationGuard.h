@@ -1,6 +1,7 @@
 #pragma once
 
-// Counts heap allocations made by the current thread while a guard is alive.
+// Counts heap allocations made by the current thread while a guard is alive. Inactive (always
+// zero, and says so) in thread-sanitizer builds.
 class AllocationGuard
 {
 public:
@@ -8,6 +9,7 @@ public:
     ~AllocationGuard();
 
     long allocations() const;
+    static bool isActive();
 
 private:
     long startCount;

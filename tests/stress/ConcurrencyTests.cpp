@@ -49,10 +49,13 @@ namespace
 
 TEST (Concurrency, TheGuardsSeeWhatTheyGuard)
 {
-    AllocationGuard allocations;
-    void* memory = ::operator new (16);   // a direct call, which the compiler may not drop
-    ::operator delete (memory);
-    EXPECT_EQ (allocations.allocations(), 1);
+    if (AllocationGuard::isActive())
+    {
+        AllocationGuard allocations;
+        void* memory = ::operator new (16);   // a direct call, which the compiler may not drop
+        ::operator delete (memory);
+        EXPECT_EQ (allocations.allocations(), 1);
+    }
 
     if (LockCounter::isActive())
     {

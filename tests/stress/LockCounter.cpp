@@ -1,13 +1,6 @@
 #include "LockCounter.h"
+#include "ThreadSanitizer.h"
 
-#if defined(__has_feature)
- #if __has_feature(thread_sanitizer)
-  #define ZUNBEL_TSAN 1
- #endif
-#endif
-#if defined(__SANITIZE_THREAD__)
- #define ZUNBEL_TSAN 1
-#endif
 
 namespace
 {
