@@ -1,6 +1,6 @@
 // The editor in the software renderer: a full paint, and one refresh tick with what it repaints.
 
-#include "EditorInspector.h"
+#include "EditorAccess.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,4 +1,4 @@
-#include "EditorInspector.h"
+#include "EditorAccess.h"
 #include "ParamIDs.h"
 #include "ProcessorHelpers.h"
 

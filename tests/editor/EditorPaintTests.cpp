@@ -1,4 +1,4 @@
-#include "EditorInspector.h"
+#include "EditorAccess.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,7 @@
 // The editor opened by a host through the module's VST3 view, in a real window (needs a display).
 
+#include "BuiltModule.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <gtest/gtest.h>
@@ -34,24 +36,13 @@ namespace
     };
 
     [[maybe_unused]] const auto* const desktopAtoms = ::testing::AddGlobalTestEnvironment (new DesktopAtoms());
-
-    std::unique_ptr<juce::AudioPluginInstance> loadInstance()
-    {
-        juce::VST3PluginFormat format;
-        juce::OwnedArray<juce::PluginDescription> types;
-        format.findAllTypesForFile (types, ZUNBEL_TEST_BUNDLE);
-        if (types.size() != 1)
-            return {};
-        juce::String error;
-        return format.createInstanceFromDescription (*types[0], 48000.0, 512, error);
-    }
 }
 
 TEST (EditorView, OpensResizesWithinLimitsAndClosesBeforeTheInstance)
 {
     ASSERT_TRUE (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr) << "no display";
 
-    auto instance = loadInstance();
+    auto instance = built_module::load();
     ASSERT_NE (instance, nullptr);
     ASSERT_TRUE (instance->hasEditor());
 

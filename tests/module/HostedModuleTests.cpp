@@ -1,5 +1,6 @@
 // The built module, loaded from its bundle through the framework's VST3 hosting code.
 
+#include "BuiltModule.h"
 #include "ParamIDs.h"
 #include "ProcessorHelpers.h"
 #include "TamskZunbelProcessor.h"
@@ -12,25 +13,8 @@ using namespace testing_helpers;
 
 namespace
 {
-    std::unique_ptr<juce::PluginDescription> describeBundle()
-    {
-        juce::VST3PluginFormat format;
-        juce::OwnedArray<juce::PluginDescription> types;
-        format.findAllTypesForFile (types, ZUNBEL_TEST_BUNDLE);
-        if (types.size() != 1)
-            return {};
-        return std::make_unique<juce::PluginDescription> (*types[0]);
-    }
-
-    std::unique_ptr<juce::AudioPluginInstance> loadInstance (double rate = 48000.0, int block = 512)
-    {
-        auto description = describeBundle();
-        if (description == nullptr)
-            return {};
-        juce::VST3PluginFormat format;
-        juce::String error;
-        return format.createInstanceFromDescription (*description, rate, block, error);
-    }
+    auto describeBundle() { return built_module::describe(); }
+    auto loadInstance (double rate = 48000.0, int block = 512) { return built_module::load (rate, block); }
 
     juce::AudioProcessorParameter* hostedParameter (juce::AudioPluginInstance& instance, const juce::String& name)
     {

@@ -2,7 +2,7 @@
 // and the message thread opening, resizing, refreshing and closing the editor.
 
 #include "../core/AllocationGuard.h"
-#include "../editor/EditorInspector.h"
+#include "../editor/EditorAccess.h"
 #include "LockCounter.h"
 #include "ParamIDs.h"
 #include "ProcessorHelpers.h"
