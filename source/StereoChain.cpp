@@ -5,6 +5,14 @@
 #include <initializer_list>
 #include <utility>
 
+// GCC splits the sample loop into a copy for every combination of the polarity and swap flags;
+// measured, the eight copies ran about 10 % slower than one loop with its well-predicted branches.
+#if defined(__GNUC__) && ! defined(__clang__)
+ #define KEEP_LOOP_WHOLE __attribute__ ((optimize ("no-unswitch-loops")))
+#else
+ #define KEEP_LOOP_WHOLE
+#endif
+
 namespace
 {
     constexpr double twoPi = 6.28318530717958;
@@ -32,7 +40,7 @@ namespace
     // One pass over the block. The DC and bass-mono stages are chosen per block, so the loop
     // carries only the dependency chains of the stages that run.
     template <bool dcOn, bool bassOn>
-    void runSamples (float* left, float* right, int numSamples, const BlockSettings& settings, LoopState& state) noexcept
+    KEEP_LOOP_WHOLE void runSamples (float* left, float* right, int numSamples, const BlockSettings& settings, LoopState& state) noexcept
     {
         // Local copies: the sample stores go through float pointers, which the compiler must
         // otherwise assume may overwrite the float gain values between samples.
