@@ -4,6 +4,8 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <benchmark/benchmark.h>
+
 namespace bench
 {
     inline juce::AudioBuffer<float> noise (int numSamples, int seed = 1)
@@ -33,5 +35,26 @@ namespace bench
         if (allOn)
             p.gainDb = (block & 1) != 0 ? 6.0f : -6.0f;
         return p;
+    }
+
+    // One block per iteration, each starting from the same input so the work per iteration
+    // stays the same; process is given the block and its index.
+    template <typename Process>
+    void repeatBlock (benchmark::State& state, Process&& process)
+    {
+        const int n = (int) state.range (0);
+        const auto source = noise (n);
+        juce::AudioBuffer<float> work (2, n);
+        juce::ScopedNoDenormals noDenormals;
+        long block = 0;
+        for (auto _ : state)
+        {
+            work.copyFrom (0, 0, source, 0, 0, n);
+            work.copyFrom (1, 0, source, 1, 0, n);
+            process (work, block++);
+            benchmark::DoNotOptimize (work.getReadPointer (0));
+            benchmark::ClobberMemory();
+        }
+        state.SetItemsProcessed (state.iterations() * n);
     }
 }

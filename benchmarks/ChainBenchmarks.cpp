@@ -11,42 +11,33 @@
 
 namespace
 {
-    // Each block starts from the same input, so the work per iteration stays the same.
-    template <typename Process>
-    void runBlocks (benchmark::State& state, bool allOn, Process&& process)
+    // A chain-like object's process() on each block, with the configuration's settings.
+    template <typename Chain>
+    void runBlocks (benchmark::State& state, bool allOn, Chain& chain)
     {
-        const int n = (int) state.range (0);
-        const auto source = bench::noise (n);
-        juce::AudioBuffer<float> work (2, n);
-        juce::ScopedNoDenormals noDenormals;
-        long block = 0;
-        for (auto _ : state)
+        bench::repeatBlock (state, [&] (juce::AudioBuffer<float>& work, long block)
         {
-            work.copyFrom (0, 0, source, 0, 0, n);
-            work.copyFrom (1, 0, source, 1, 0, n);
-            process (work.getWritePointer (0), work.getWritePointer (1), n, bench::settingsFor (allOn, block++));
-            benchmark::DoNotOptimize (work.getReadPointer (0));
-            benchmark::ClobberMemory();
-        }
-        state.SetItemsProcessed (state.iterations() * n);
+            chain.process (work.getWritePointer (0), work.getWritePointer (1), work.getNumSamples(),
+                           bench::settingsFor (allOn, block));
+        });
     }
 
     void chain (benchmark::State& state, bool allOn)
     {
         StereoChain c;
         c.prepare (48000.0);
-        runBlocks (state, allOn, [&] (float* l, float* r, int n, const StereoChainParams& p) { c.process (l, r, n, p); });
+        runBlocks (state, allOn, c);
     }
 
     void reference (benchmark::State& state, bool allOn)
     {
         ReferenceChain c;
-        runBlocks (state, allOn, [&] (float* l, float* r, int n, const StereoChainParams& p) { c.process (l, r, n, p); });
+        runBlocks (state, allOn, c);
     }
 
     void copyOnly (benchmark::State& state)
     {
-        runBlocks (state, false, [] (float*, float*, int, const StereoChainParams&) {});
+        bench::repeatBlock (state, [] (juce::AudioBuffer<float>&, long) {});
     }
 
     // The comparison only means something if both compute the same samples.

@@ -23,19 +23,9 @@ namespace
 
     void processBlocks (benchmark::State& state, juce::AudioProcessor& processor)
     {
-        const int n = (int) state.range (0);
-        processor.prepareToPlay (48000.0, n);
-        const auto source = bench::noise (n);
-        juce::AudioBuffer<float> work (2, n);
+        processor.prepareToPlay (48000.0, (int) state.range (0));
         juce::MidiBuffer midi;
-        for (auto _ : state)
-        {
-            work.copyFrom (0, 0, source, 0, 0, n);
-            work.copyFrom (1, 0, source, 1, 0, n);
-            processor.processBlock (work, midi);
-            benchmark::ClobberMemory();
-        }
-        state.SetItemsProcessed (state.iterations() * n);
+        bench::repeatBlock (state, [&] (juce::AudioBuffer<float>& work, long) { processor.processBlock (work, midi); });
         processor.releaseResources();
     }
 
@@ -48,21 +38,13 @@ namespace
 
     void ChainAlone (benchmark::State& state)
     {
-        const int n = (int) state.range (0);
         StereoChain chain;
         chain.prepare (48000.0);
         const auto params = bench::everyStageOn();
-        const auto source = bench::noise (n);
-        juce::AudioBuffer<float> work (2, n);
-        juce::ScopedNoDenormals noDenormals;
-        for (auto _ : state)
+        bench::repeatBlock (state, [&] (juce::AudioBuffer<float>& work, long)
         {
-            work.copyFrom (0, 0, source, 0, 0, n);
-            work.copyFrom (1, 0, source, 1, 0, n);
-            chain.process (work.getWritePointer (0), work.getWritePointer (1), n, params);
-            benchmark::ClobberMemory();
-        }
-        state.SetItemsProcessed (state.iterations() * n);
+            chain.process (work.getWritePointer (0), work.getWritePointer (1), work.getNumSamples(), params);
+        });
     }
 
     // Through the command-line host's loader: the built module over the VST3 host path.

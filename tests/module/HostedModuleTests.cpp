@@ -13,9 +13,6 @@ using namespace testing_helpers;
 
 namespace
 {
-    auto describeBundle() { return built_module::describe(); }
-    auto loadInstance (double rate = 48000.0, int block = 512) { return built_module::load (rate, block); }
-
     juce::AudioProcessorParameter* hostedParameter (juce::AudioPluginInstance& instance, const juce::String& name)
     {
         for (auto* p : instance.getParameters())
@@ -36,7 +33,7 @@ namespace
 
 TEST (HostedModule, ScanFindsOneStereoEffect)
 {
-    auto description = describeBundle();
+    auto description = built_module::describe();
     ASSERT_NE (description, nullptr);
     EXPECT_EQ (description->name, "Kestrune Zunbel");
     EXPECT_EQ (description->manufacturerName, "Kestrune");
@@ -45,7 +42,7 @@ TEST (HostedModule, ScanFindsOneStereoEffect)
     EXPECT_TRUE (description->category.contains ("Fx")) << description->category;
     EXPECT_FALSE (description->isInstrument);
 
-    auto instance = loadInstance();
+    auto instance = built_module::load();
     ASSERT_NE (instance, nullptr);
     EXPECT_EQ (instance->getBusCount (true), 1);
     EXPECT_EQ (instance->getBusCount (false), 1);
@@ -55,7 +52,7 @@ TEST (HostedModule, ScanFindsOneStereoEffect)
 
 TEST (HostedModule, ElevenParametersInOrderWithTheirHostNumbers)
 {
-    auto instance = loadInstance();
+    auto instance = built_module::load();
     ASSERT_NE (instance, nullptr);
     const auto& parameters = instance->getParameters();
     ASSERT_EQ (parameters.size(), 11);
@@ -90,7 +87,7 @@ TEST (HostedModule, ElevenParametersInOrderWithTheirHostNumbers)
 
 TEST (HostedModule, NoLatencyTailOrMidi)
 {
-    auto instance = loadInstance();
+    auto instance = built_module::load();
     ASSERT_NE (instance, nullptr);
     EXPECT_EQ (instance->getLatencySamples(), 0);
     EXPECT_EQ (instance->getTailLengthSeconds(), 0.0);
@@ -101,7 +98,7 @@ TEST (HostedModule, NoLatencyTailOrMidi)
 
 TEST (HostedModule, RefusesEveryLayoutButStereo)
 {
-    auto instance = loadInstance();
+    auto instance = built_module::load();
     ASSERT_NE (instance, nullptr);
     using Set = juce::AudioChannelSet;
     for (auto [in, out] : { std::pair { Set::mono(), Set::stereo() }, std::pair { Set::stereo(), Set::mono() },
@@ -118,8 +115,8 @@ TEST (HostedModule, RefusesEveryLayoutButStereo)
 
 TEST (HostedModule, StateSavedThroughTheModuleRestoresIntoAnotherInstance)
 {
-    auto first = loadInstance();
-    auto second = loadInstance();
+    auto first = built_module::load();
+    auto second = built_module::load();
     ASSERT_NE (first, nullptr);
     ASSERT_NE (second, nullptr);
 
@@ -141,7 +138,7 @@ TEST (HostedModule, RendersTheSameSamplesAsTheInProcessProcessor)
 {
     const double rate = 44100.0;
     const int blockSize = 256;
-    auto instance = loadInstance (rate, blockSize);
+    auto instance = built_module::load (rate, blockSize);
     ASSERT_NE (instance, nullptr);
     TamskZunbelProcessor reference;
 
