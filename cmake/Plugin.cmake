@@ -24,6 +24,7 @@ target_sources(Zunbel PRIVATE
     source/ParameterSnapshot.cpp
     source/ProcessorState.cpp
     source/StateBlockGuard.cpp
+    source/ChainCoefficients.cpp
     source/StereoChain.cpp
     source/TamskZunbelProcessor.cpp
     source/ui/OrvelLadderMeter.cpp

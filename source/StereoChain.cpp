@@ -1,6 +1,5 @@
 #include "StereoChain.h"
 
-#include <algorithm>
 #include <cmath>
 #include <initializer_list>
 #include <utility>
@@ -15,8 +14,6 @@
 
 namespace
 {
-    constexpr double twoPi = 6.28318530717958;
-
     // What one block needs, worked out once before its samples.
     struct BlockSettings
     {
@@ -117,10 +114,10 @@ void StereoChain::prepare (double newSampleRate) noexcept
 
 void StereoChain::process (float* left, float* right, int numSamples, const StereoChainParams& params) noexcept
 {
-    const double fs = sampleRate;
+    coefficients.update (sampleRate, params.gainDb, params.bassHz);
 
     BlockSettings b {};
-    b.targetGain = std::pow (10.0f, params.gainDb / 20.0f);
+    b.targetGain = coefficients.targetGain();
     if (smoothedGain < 0.0f)
         smoothedGain = b.targetGain;
 
@@ -129,10 +126,9 @@ void StereoChain::process (float* left, float* right, int numSamples, const Ster
     b.balanceL = balanceL;
     b.balanceR = balanceR;
 
-    b.dcPole = 1.0 - 62.8318530717958 / fs;
-    const double bassCorner = std::clamp ((double) params.bassHz, 20.0, 1000.0);
-    b.bassCoeff = std::exp (bassCorner * -twoPi / fs);
-    b.k = std::exp (-1.0 / (fs * 0.3));
+    b.dcPole = coefficients.dcPole();
+    b.bassCoeff = coefficients.bassCoeff();
+    b.k = coefficients.k();
     b.oneMinusK = 1.0 - b.k;
 
     if (numSamples < 1)

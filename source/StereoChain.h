@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ChainCoefficients.h"
 #include "StereoChainParams.h"
 
 // The audio path: DC blocker, polarity, swap, mid/side width with mono and bass mono,
@@ -31,6 +32,8 @@ struct StereoChain
     void process (float* left, float* right, int numSamples, const StereoChainParams& params) noexcept;
 
 private:
+    ChainCoefficients coefficients;
+
     // A NaN or infinity that reached a filter memory or running sum would stay there for good;
     // such a memory starts again from zero after the block.
     void clearNonFiniteMemories() noexcept;

@@ -337,28 +337,32 @@ TEST (StereoChain, ZeroSamplesStillSetsTheGainButTouchesNothingElse)
 
 TEST (StereoChain, MatchesThePlainArithmeticForAnySettings)
 {
-    // Random settings per block, every stage switching on and off, at several rates.
+    // Random settings, every stage switching on and off, at several rates. One chain is
+    // prepared again for each rate, and each block redraws only some of the settings, so blocks
+    // that keep their gain, corner or rate from the block before are covered as well.
     std::mt19937 generator (99);
     std::uniform_real_distribution<float> unit (0.0f, 1.0f);
-    for (double rate : { 22050.0, 44100.0, 96000.0 })
+    const auto redraw = [&] { return unit (generator) < 0.3f; };
+
+    StereoChain chain;
+    StereoChainParams p;
+    for (double rate : { 22050.0, 44100.0, 96000.0, 44100.0 })
     {
-        StereoChain chain;
         chain.prepare (rate);
         ReferenceChain reference;
         reference.fs = rate;
-        for (int block = 0; block < 60; ++block)
+        for (int block = 0; block < 80; ++block)
         {
-            StereoChainParams p;
-            p.gainDb = std::round (unit (generator) * 480.0f - 240.0f) / 10.0f;
-            p.pan = std::round (unit (generator) * 200.0f - 100.0f) * 0.01f;
-            p.width = std::round (unit (generator) * 200.0f) * 0.01f;
-            p.invertL = unit (generator) > 0.5f;
-            p.invertR = unit (generator) > 0.5f;
-            p.swap = unit (generator) > 0.5f;
-            p.mono = unit (generator) > 0.8f;
-            p.bassMono = unit (generator) > 0.4f;
-            p.bassHz = std::round (40.0f + unit (generator) * 360.0f);
-            p.dc = unit (generator) > 0.4f;
+            if (redraw()) p.gainDb = std::round (unit (generator) * 480.0f - 240.0f) / 10.0f;
+            if (redraw()) p.pan = std::round (unit (generator) * 200.0f - 100.0f) * 0.01f;
+            if (redraw()) p.width = std::round (unit (generator) * 200.0f) * 0.01f;
+            if (redraw()) p.invertL = unit (generator) > 0.5f;
+            if (redraw()) p.invertR = unit (generator) > 0.5f;
+            if (redraw()) p.swap = unit (generator) > 0.5f;
+            if (redraw()) p.mono = unit (generator) > 0.7f;
+            if (redraw()) p.bassMono = unit (generator) > 0.4f;
+            if (redraw()) p.bassHz = std::round (40.0f + unit (generator) * 360.0f);
+            if (redraw()) p.dc = unit (generator) > 0.4f;
 
             const int n = 1 + (int) (unit (generator) * 700.0f);
             auto a = randomStereo (n, (unsigned) block), b = a;
@@ -367,5 +371,48 @@ TEST (StereoChain, MatchesThePlainArithmeticForAnySettings)
             ASSERT_EQ (a.left, b.left) << rate << " block " << block;
             ASSERT_EQ (a.right, b.right) << rate << " block " << block;
         }
+    }
+}
+
+TEST (StereoChain, GainCornerAndRateChangesTakeEffectInTheirBlock)
+{
+    // Every stage on; each step changes one of the inputs of the per-block coefficients (or
+    // none), and the output must follow the plain arithmetic from that very block on.
+    struct Step { double prepareRate; float gainDb; float bassHz; };
+    const Step steps[] {
+        { 44100.0, 0.0f, 120.0f },
+        { 0.0, 0.0f, 120.0f },      // nothing changes
+        { 96000.0, 0.0f, 120.0f },  // new rate, same corner
+        { 0.0, 6.0f, 120.0f },
+        { 0.0, 0.0f, 120.0f },      // back to an earlier gain
+        { 0.0, 0.0f, 300.0f },
+        { 0.0, 0.0f, 120.0f },
+        { 44100.0, 0.0f, 120.0f },  // back to the first rate
+        { 0.0, -0.0f, 120.0f },
+        { 0.0, -24.0f, 40.0f },
+    };
+
+    StereoChain chain;
+    ReferenceChain reference;
+    StereoChainParams p;
+    p.dc = p.bassMono = true;
+    p.width = 1.5f;
+    p.pan = -0.3f;
+    for (size_t i = 0; i < std::size (steps); ++i)
+    {
+        if (steps[i].prepareRate > 0.0)
+        {
+            chain.prepare (steps[i].prepareRate);
+            reference = ReferenceChain {};
+            reference.fs = steps[i].prepareRate;
+        }
+        p.gainDb = steps[i].gainDb;
+        p.bassHz = steps[i].bassHz;
+
+        auto a = randomStereo (256, (unsigned) i), b = a;
+        chain.process (a.left.data(), a.right.data(), 256, p);
+        reference.process (b.left.data(), b.right.data(), 256, p);
+        ASSERT_EQ (a.left, b.left) << "step " << i;
+        ASSERT_EQ (a.right, b.right) << "step " << i;
     }
 }
