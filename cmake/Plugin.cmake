@@ -27,6 +27,7 @@ target_sources(Zunbel PRIVATE
     source/ChainCoefficients.cpp
     source/StereoChain.cpp
     source/TamskZunbelProcessor.cpp
+    source/ui/GradientFill.cpp
     source/ui/OrvelLadderMeter.cpp
     source/ui/OrvelLookAndFeel.cpp
     source/ui/OrvelPillButton.cpp

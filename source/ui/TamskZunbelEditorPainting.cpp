@@ -1,5 +1,7 @@
 #include "TamskZunbelEditor.h"
 
+#include "GradientFill.h"
+
 #include <cmath>
 
 namespace
@@ -27,16 +29,14 @@ namespace
     {
         juce::ColourGradient body (bodyTop, b.getX(), b.getY(), bodyBottom, b.getX(), b.getBottom(), false);
         body.addColour (0.6, bodyBottom);
-        g.setGradientFill (body);
-        g.fillRoundedRectangle (b, cornerSize);
+        fillRoundedRectangleWithGradient (g, b, cornerSize, body);
 
         juce::ColourGradient sheen (juce::Colours::transparentWhite, b.getX(), b.getY(),
                                     juce::Colours::transparentWhite, b.getRight(), b.getBottom(), false);
         sheen.addColour (0.42, juce::Colours::transparentWhite);
         sheen.addColour (0.5, juce::Colours::white.withAlpha (0.05f));
         sheen.addColour (0.58, juce::Colours::transparentWhite);
-        g.setGradientFill (sheen);
-        g.fillRoundedRectangle (b, cornerSize);
+        fillRoundedRectangleWithGradient (g, b, cornerSize, sheen);
 
         g.setColour (bodyOutline);
         g.drawRoundedRectangle (insetOutline (b), cornerSize, 1.0f);
