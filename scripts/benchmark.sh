@@ -8,4 +8,7 @@ export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=1
 bash scripts/setup.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release
 cmake --build build --target zunbel_benchmarks zunbel
-build/benchmarks/zunbel_benchmarks --benchmark_repetitions=5 --benchmark_report_aggregates_only=true "$@"
+# The machine's speed drifts over seconds: interleaving the repetitions of every benchmark keeps
+# each measurement close in time to its baseline.
+build/benchmarks/zunbel_benchmarks --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true \
+    --benchmark_report_aggregates_only=true "$@"

@@ -14,23 +14,45 @@
 
 namespace
 {
+    // A left and a right value side by side. Each operation works on the two lanes on their own,
+    // with the same rounding as two separate operations; compilers that support it keep the pair
+    // in one vector register, which halves the loop's register use for paired state.
+   #if defined(__GNUC__)
+    typedef double Pair __attribute__ ((vector_size (16)));
+   #else
+    struct Pair
+    {
+        double v[2];
+        double operator[] (int i) const noexcept { return v[i]; }
+        friend Pair operator+ (Pair a, Pair b) noexcept { return { { a.v[0] + b.v[0], a.v[1] + b.v[1] } }; }
+        friend Pair operator- (Pair a, Pair b) noexcept { return { { a.v[0] - b.v[0], a.v[1] - b.v[1] } }; }
+        friend Pair operator* (Pair a, Pair b) noexcept { return { { a.v[0] * b.v[0], a.v[1] * b.v[1] } }; }
+    };
+   #endif
+
+    inline Pair pair (double left, double right) noexcept { return Pair { left, right }; }
+
     // What one block needs, worked out once before its samples.
     struct BlockSettings
     {
         float targetGain;
-        double balanceL, balanceR;
-        double dcPole, bassCoeff;
+        Pair balance;
+        Pair dcPole;
+        double bassCoeff;
         double k, oneMinusK;
         double sideScale;
         bool invertL, invertR, swap;
     };
 
     // The running state the sample loop carries, held in locals so it can live in registers.
+    // The second bass section's previous input is always the first section's previous output,
+    // so one value stands for both.
     struct LoopState
     {
-        double dcInL, dcOutL, dcInR, dcOutR;
-        double in1, out1, in2, out2;
-        double sumLR, sumLL, sumRR;
+        Pair dcIn, dcOut;
+        double in1, out1, out2;
+        double sumLR;
+        Pair sumSquares;   // left times left, right times right
         float gain;
     };
 
@@ -43,27 +65,24 @@ namespace
         // otherwise assume may overwrite the float gain values between samples.
         const BlockSettings b = settings;
         LoopState s = state;
+        const Pair k = pair (b.k, b.k), oneMinusK = pair (b.oneMinusK, b.oneMinusK);
 
         for (int i = 0; i < numSamples; ++i)
         {
             s.gain = s.gain + (b.targetGain - s.gain) * 0.001f;
 
-            double l = left[i];
-            double r = right[i];
+            Pair in = pair (left[i], right[i]);
 
             if constexpr (dcOn)
             {
-                const double yL = l - s.dcInL + b.dcPole * s.dcOutL;
-                s.dcInL = l;
-                s.dcOutL = yL;
-                l = yL;
-
-                const double yR = r - s.dcInR + b.dcPole * s.dcOutR;
-                s.dcInR = r;
-                s.dcOutR = yR;
-                r = yR;
+                const Pair y = in - s.dcIn + b.dcPole * s.dcOut;
+                s.dcIn = in;
+                s.dcOut = y;
+                in = y;
             }
 
+            double l = in[0];
+            double r = in[1];
             if (b.invertL) l = -l;
             if (b.invertR) r = -r;
             if (b.swap) std::swap (l, r);
@@ -74,33 +93,27 @@ namespace
             if constexpr (bassOn)
             {
                 const double s1 = (side + s.out1 - s.in1) * b.bassCoeff;
+                const double s2 = (s1 + s.out2 - s.out1) * b.bassCoeff;
                 s.in1 = side;
                 s.out1 = s1;
-                const double s2 = (s1 + s.out2 - s.in2) * b.bassCoeff;
-                s.in2 = s1;
                 s.out2 = s2;
                 side = s2;
             }
 
-            double outL = mid + side;
-            double outR = mid - side;
-
             const double g = s.gain;
-            outL = outL * b.balanceL * g;
-            outR = outR * b.balanceR * g;
+            const Pair out = pair (mid + side, mid - side) * b.balance * pair (g, g);
 
-            s.sumLR = (b.oneMinusK * outL) * outR + b.k * s.sumLR;
-            s.sumLL = (b.oneMinusK * outL) * outL + b.k * s.sumLL;
-            s.sumRR = (b.oneMinusK * outR) * outR + b.k * s.sumRR;
+            const Pair weighted = oneMinusK * out;
+            s.sumLR = weighted[0] * out[1] + b.k * s.sumLR;
+            s.sumSquares = weighted * out + k * s.sumSquares;
 
-            left[i] = (float) outL;
-            right[i] = (float) outR;
+            left[i] = (float) out[0];
+            right[i] = (float) out[1];
         }
 
         state = s;
     }
 }
-
 void StereoChain::prepare (double newSampleRate) noexcept
 {
     // "> 1000" is false for NaN as well, so a NaN rate falls back too.
@@ -123,10 +136,9 @@ void StereoChain::process (float* left, float* right, int numSamples, const Ster
 
     const float balanceL = params.pan > 0.0f ? 1.0f - params.pan : 1.0f;
     const float balanceR = params.pan < 0.0f ? 1.0f + params.pan : 1.0f;
-    b.balanceL = balanceL;
-    b.balanceR = balanceR;
+    b.balance = pair (balanceL, balanceR);
 
-    b.dcPole = coefficients.dcPole();
+    b.dcPole = pair (coefficients.dcPole(), coefficients.dcPole());
     b.bassCoeff = coefficients.bassCoeff();
     b.k = coefficients.k();
     b.oneMinusK = 1.0 - b.k;
@@ -139,9 +151,9 @@ void StereoChain::process (float* left, float* right, int numSamples, const Ster
     b.invertR = params.invertR;
     b.swap = params.swap;
 
-    LoopState s { dcPrevInL, dcPrevOutL, dcPrevInR, dcPrevOutR,
-                  bassPrevIn1, bassPrevOut1, bassPrevIn2, bassPrevOut2,
-                  sumLR, sumLL, sumRR, smoothedGain };
+    LoopState s { pair (dcPrevInL, dcPrevInR), pair (dcPrevOutL, dcPrevOutR),
+                  bassPrevIn1, bassPrevOut1, bassPrevOut2,
+                  sumLR, pair (sumLL, sumRR), smoothedGain };
 
     const bool bassOn = params.bassMono && ! params.mono;
     if (params.dc)
@@ -149,17 +161,17 @@ void StereoChain::process (float* left, float* right, int numSamples, const Ster
     else
         bassOn ? runSamples<false, true> (left, right, numSamples, b, s) : runSamples<false, false> (left, right, numSamples, b, s);
 
-    dcPrevInL = s.dcInL;
-    dcPrevOutL = s.dcOutL;
-    dcPrevInR = s.dcInR;
-    dcPrevOutR = s.dcOutR;
+    dcPrevInL = s.dcIn[0];
+    dcPrevInR = s.dcIn[1];
+    dcPrevOutL = s.dcOut[0];
+    dcPrevOutR = s.dcOut[1];
     bassPrevIn1 = s.in1;
     bassPrevOut1 = s.out1;
-    bassPrevIn2 = s.in2;
+    bassPrevIn2 = s.out1;
     bassPrevOut2 = s.out2;
     sumLR = s.sumLR;
-    sumLL = s.sumLL;
-    sumRR = s.sumRR;
+    sumLL = s.sumSquares[0];
+    sumRR = s.sumSquares[1];
     smoothedGain = s.gain;
 
     clearNonFiniteMemories();
