@@ -87,7 +87,18 @@ namespace
             benchmark::DoNotOptimize (std::make_unique<EmptyProcessor>());
     }
 
+    // One more instance in a session: another instance is alive, as it is when a project with
+    // many instances loads, so the framework's shared timer thread is already running.
     void CreateProcessor (benchmark::State& state)
+    {
+        const TamskZunbelProcessor alreadyLoaded;
+        for (auto _ : state)
+            benchmark::DoNotOptimize (std::make_unique<TamskZunbelProcessor>());
+    }
+
+    // The first instance: its parameter tree's timer also starts the framework's shared timer
+    // thread, and the last destruction stops it again.
+    void CreateFirstProcessor (benchmark::State& state)
     {
         for (auto _ : state)
             benchmark::DoNotOptimize (std::make_unique<TamskZunbelProcessor>());
@@ -132,6 +143,7 @@ BENCHMARK (HostedModule)->Arg (32)->Arg (512);
 BENCHMARK (InProcess)->Arg (32)->Arg (512);
 BENCHMARK (CreateEmptyProcessor);
 BENCHMARK (CreateProcessor);
+BENCHMARK (CreateFirstProcessor);
 BENCHMARK (CreateProcessorWithEditor);
 BENCHMARK (SaveState);
 BENCHMARK (RestoreState);

@@ -60,6 +60,7 @@ namespace
         for (int block : { 100, 1000, 5000 })
             r.push_back ({ "silent tail block vs its first block", "DecayTail/" + std::to_string (block), "DecayTail/0", 0.0 });
         r.push_back ({ "construct+destroy vs empty processor", "CreateProcessor", "CreateEmptyProcessor", 3.0 });
+        r.push_back ({ "the same, first instance (timer thread)", "CreateFirstProcessor", "CreateEmptyProcessor", 0.0 });
         r.push_back ({ "construct+destroy with editor vs empty", "CreateProcessorWithEditor", "CreateEmptyProcessor", 0.0 });
         r.push_back ({ "state save vs empty processor", "SaveState", "CreateEmptyProcessor", 0.0 });
         r.push_back ({ "state restore vs empty processor", "RestoreState", "CreateEmptyProcessor", 0.0 });
