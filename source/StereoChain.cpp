@@ -114,6 +114,7 @@ namespace
         state = s;
     }
 }
+
 void StereoChain::prepare (double newSampleRate) noexcept
 {
     // "> 1000" is false for NaN as well, so a NaN rate falls back too.

@@ -114,9 +114,9 @@ namespace
     // The renderer works out a shape's coverage within the bounds of the clip, and where the shape
     // reaches past the right edge of those bounds, the last column comes out a little less covered.
     // A part filled under its own smaller clip must therefore end on the same right edge as the
-    // whole clip does, or lie wholly within the shape's reach. Pixels outside the shape may be added
-    // to any part (nothing is drawn there), and any pixel may move to the gradient's part. Returns
-    // false if the parts cannot be made to match the plain fill.
+    // whole clip does. To get there, pixels outside the shape may be added to any part (nothing is
+    // drawn there), and any pixel may move to the gradient's part. Returns false if the parts cannot
+    // be made to match the plain fill.
     bool matchRightEdge (juce::Graphics& g, juce::Rectangle<int> clipBounds, juce::Rectangle<int> shapeBounds,
                          Part& within, Part& before, Part& after)
     {
