@@ -150,15 +150,15 @@ BENCHMARK (RestoreState);
 
 namespace
 {
-    // Per-block time while a loud signal dies away into silence, block by block: denormals
-    // would show as a rise in the later blocks. Argument: which 512-sample block of the tail.
+    // Per-block time while a loud signal dies away into silence: denormals would show as a rise
+    // in the later blocks. Argument: where in the tail, in 512-sample blocks; each iteration times
+    // the 16 blocks from there, since a single 5 µs block is too short to time alone.
     void DecayTail (benchmark::State& state)
     {
-        const int n = 512;
+        const int n = 512, timedBlocks = 16;
         const int tailBlock = (int) state.range (0);
         TamskZunbelProcessor processor;
         setAllOn (processor);
-        processor.prepareToPlay (48000.0, n);
         juce::MidiBuffer midi;
         juce::AudioBuffer<float> buffer (2, n);
         const auto loud = bench::noise (n);
@@ -177,10 +177,15 @@ namespace
                 buffer.clear();
                 processor.processBlock (buffer, midi);
             }
-            buffer.clear();
             state.ResumeTiming();
-            processor.processBlock (buffer, midi);
+
+            for (int i = 0; i < timedBlocks; ++i)
+            {
+                buffer.clear();
+                processor.processBlock (buffer, midi);
+            }
         }
+        state.counters["blocks"] = timedBlocks;
     }
 }
 

@@ -58,7 +58,7 @@ namespace
             r.push_back ({ "VST3 module vs in-process", "HostedModule/" + std::to_string (n), "InProcess/" + std::to_string (n),
                            n == 32 ? 2.0 : 0.0 });
         for (int block : { 100, 1000, 5000 })
-            r.push_back ({ "silent tail block vs its first block", "DecayTail/" + std::to_string (block), "DecayTail/0", 0.0 });
+            r.push_back ({ "16 tail blocks vs the first 16 silent", "DecayTail/" + std::to_string (block), "DecayTail/0", 0.0 });
         r.push_back ({ "construct+destroy vs empty processor", "CreateProcessor", "CreateEmptyProcessor", 3.0 });
         r.push_back ({ "the same, first instance (timer thread)", "CreateFirstProcessor", "CreateEmptyProcessor", 0.0 });
         r.push_back ({ "construct+destroy with editor vs empty", "CreateProcessorWithEditor", "CreateEmptyProcessor", 0.0 });
