@@ -190,24 +190,27 @@ void fillRoundedRectangleWithGradient (juce::Graphics& g, juce::Rectangle<float>
 
     Part within { std::move (regions.within), {}, true };
     Part before { std::move (regions.before), first }, after { std::move (regions.after), last };
-    for (auto* end : { &before, &after })
-        if (! isPlain (end->colour))
-        {
-            within.pixels.add (end->pixels);
-            end->pixels.clear();
-        }
-
-    // A plain fill rounds partly covered pixels differently from the gradient, so it only takes
-    // the pixels the shape covers entirely, and the gradient draws the others.
+    // Each end that draws hands pixels over to the gradient: a translucent one all of them, and an
+    // opaque one those the shape covers only partly, which a plain fill rounds differently from the
+    // gradient. A transparent end draws nothing and keeps its pixels.
     const auto covered = coveredEntirely (area, cornerSize);
     for (auto* end : { &before, &after })
-        if (end->isDrawn())
+    {
+        if (end->colour.isTransparent())
+            continue;
+
+        auto handedOver = end->pixels;
+        if (end->colour.isOpaque())
         {
-            auto rest = end->pixels;
-            rest.subtract (covered);
+            handedOver.subtract (covered);
             end->pixels.clipTo (covered);
-            within.pixels.add (rest);
         }
+        else
+        {
+            end->pixels.clear();
+        }
+        within.pixels.add (handedOver);
+    }
 
     if (! matchRightEdge (g, clipBounds, shapeBounds, within, before, after))
         return fill (gradient);
