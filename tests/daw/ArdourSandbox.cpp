@@ -1,0 +1,231 @@
+#include "ArdourSandbox.h"
+
+#include <iostream>
+
+namespace daw_testing
+{
+    namespace
+    {
+        const juce::File scripts { ZUNBEL_DAW_DIR "/lua" };
+        const juce::File exportPresets { ZUNBEL_DAW_DIR "/export" };
+        constexpr int processTimeoutSeconds = 300;
+
+        ::testing::AssertionResult stepFailed (const juce::String& step, const juce::String& detail)
+        {
+            return ::testing::AssertionFailure() << "step '" << step << "': " << detail;
+        }
+
+        juce::String runProcess (const juce::StringArray& command)
+        {
+            juce::ChildProcess process;
+            if (! process.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
+                return "could not start " + command.joinIntoString (" ");
+            auto output = process.readAllProcessOutput();
+            process.waitForProcessToFinish (10000);
+            return output;
+        }
+
+        // The plug-in's state as Ardour stores it in the session: <Processor type="vst3"><vst3><chunk>.
+        juce::XmlElement* storedPluginState (juce::XmlElement& session)
+        {
+            if (auto* routes = session.getChildByName ("Routes"))
+                for (auto* route : routes->getChildWithTagNameIterator ("Route"))
+                    for (auto* processor : route->getChildWithTagNameIterator ("Processor"))
+                        if (processor->getStringAttribute ("type") == "vst3")
+                            if (auto* state = processor->getChildByName ("vst3"))
+                                return state->getChildByName ("chunk");
+            return nullptr;
+        }
+    }
+
+    juce::StringArray ArdourRun::linesStartingWith (const juce::String& tag) const
+    {
+        juce::StringArray lines;
+        for (const auto& line : juce::StringArray::fromLines (output))
+            if (line.startsWith (tag + "|"))
+                lines.add (line.fromFirstOccurrenceOf ("|", false, false));
+        return lines;
+    }
+
+    ArdourSandbox::ArdourSandbox()
+        : home (temp["home"]), bundle (temp["vst3"].getChildFile ("Kestrune Zunbel.vst3"))
+    {
+        juce::File (ZUNBEL_TEST_BUNDLE).copyDirectoryTo (bundle);
+
+        const auto exportFolder = home.getChildFile (".config/ardour7/export");
+        exportFolder.createDirectory();
+        for (const auto& preset : exportPresets.findChildFiles (juce::File::findFiles, false))
+            preset.copyFileTo (exportFolder.getChildFile (preset.getFileName()));
+    }
+
+    juce::StringArray ArdourSandbox::inPrivateHome() const
+    {
+        return { "timeout", juce::String (processTimeoutSeconds), "env",
+                 "HOME=" + home.getFullPathName(),
+                 "XDG_CONFIG_HOME=" + home.getChildFile (".config").getFullPathName(),
+                 "XDG_CACHE_HOME=" + home.getChildFile (".cache").getFullPathName(),
+                 "XDG_DATA_HOME=" + home.getChildFile (".local/share").getFullPathName() };
+    }
+
+    ::testing::AssertionResult ArdourSandbox::scan()
+    {
+        // Ardour takes its cache as current only when it is strictly newer than the module, to
+        // the second; a copy made in the same second as the scan would be scanned but not used.
+        const auto module = bundle.getChildFile ("Contents/x86_64-linux/Kestrune Zunbel.so");
+        module.setLastModificationTime (juce::Time::getCurrentTime() - juce::RelativeTime::minutes (1));
+
+        auto command = inPrivateHome();
+        command.addArray ({ "LD_LIBRARY_PATH=" ZUNBEL_ARDOUR_LIBRARY_DIR, ZUNBEL_ARDOUR_VST3_SCANNER, "--force",
+                            bundle.getFullPathName() });
+        const auto output = runProcess (command);
+        if (! output.contains ("Found Plugin: Kestrune Zunbel"))
+            return stepFailed ("scan", "Ardour's VST3 scanner did not find the plug-in:\n" + output);
+        return ::testing::AssertionSuccess();
+    }
+
+    ArdourRun ArdourSandbox::lua (const juce::String& script, const juce::StringArray& arguments)
+    {
+        // Ardour honours VST3_PATH while its configuration keeps the default search path.
+        auto command = inPrivateHome();
+        command.addArray ({ "VST3_PATH=" + bundle.getParentDirectory().getFullPathName(), ZUNBEL_ARDOUR_LUA,
+                            scripts.getChildFile (script).getFullPathName() });
+        command.addArray (arguments);
+
+        ArdourRun run;
+        run.output = runProcess (command);
+        run.finished = run.output.contains ("zunbel-daw: done");
+        return run;
+    }
+
+    juce::File ArdourSandbox::sessionFile (const juce::String& name) const
+    {
+        return temp[name].getChildFile (name + ".ardour");
+    }
+
+    ::testing::AssertionResult ArdourSandbox::buildSession (const juce::String& name, const SessionSetup& setup)
+    {
+        juce::String text = "parameters = {\n";
+        for (const auto& p : setup.parameters)
+            text << "  { " << p.index << ", " << juce::String (p.normalised, 9) << " },\n";
+        text << "}\nautomation = {\n";
+        for (const auto& a : setup.automation)
+            text << "  { " << a.index << ", " << a.sample << ", " << juce::String (a.normalised, 9) << " },\n";
+        text << "}\n";
+
+        temp[name].deleteRecursively();
+        const auto setupFile = temp[name + "-setup.lua"];
+        setupFile.replaceWithText (text);
+
+        const auto run = lua ("build.lua", { temp[name].getFullPathName(), name, setupFile.getFullPathName() });
+        if (! run.finished || ! sessionFile (name).existsAsFile())
+            return stepFailed ("build session " + name, run.output);
+        return ::testing::AssertionSuccess();
+    }
+
+    ::testing::AssertionResult ArdourSandbox::embedAudio (const juce::String& name, const juce::File& audio, int numSamples)
+    {
+        const auto step = "embed audio in " + name;
+        auto session = juce::parseXML (sessionFile (name));
+        if (session == nullptr)
+            return stepFailed (step, "the session file does not parse");
+
+        auto* sources = session->getChildByName ("Sources");
+        auto* playlists = session->getChildByName ("Playlists");
+        auto* playlist = playlists != nullptr ? playlists->getChildByName ("Playlist") : nullptr;
+        auto* tempoMap = session->getChildByName ("TempoMap");
+        if (sources == nullptr || playlist == nullptr || tempoMap == nullptr)
+            return stepFailed (step, "no Sources, Playlist or TempoMap in the session");
+
+        // Ardour 7 counts time in superclock ticks; "a" marks a position in audio time.
+        const auto ticksPerSample = tempoMap->getStringAttribute ("superclocks-per-second").getLargeIntValue()
+                                  / session->getStringAttribute ("sample-rate").getLargeIntValue();
+        const auto length = "a" + juce::String (ticksPerSample * numSamples);
+
+        auto nextId = session->getStringAttribute ("id-counter").getLargeIntValue();
+        const auto newId = [&] { return juce::String (nextId++); };
+
+        juce::StringArray sourceIds;
+        for (int channel = 0; channel < 2; ++channel)
+        {
+            auto* source = sources->createNewChildElement ("Source");
+            sourceIds.add (newId());
+            source->setAttribute ("name", audio.getFullPathName());
+            source->setAttribute ("type", "audio");
+            source->setAttribute ("flags", "");
+            source->setAttribute ("id", sourceIds[channel]);
+            source->setAttribute ("channel", channel);
+            source->setAttribute ("origin", "");
+            source->setAttribute ("gain", 1);
+        }
+
+        // No fades: Ardour's default 64-sample fades would shape the file's first and last samples.
+        auto* region = playlist->createNewChildElement ("Region");
+        for (const auto& [attribute, value] : std::initializer_list<std::pair<const char*, juce::String>> {
+                 { "name", audio.getFileNameWithoutExtension() }, { "muted", "0" }, { "opaque", "1" },
+                 { "locked", "0" }, { "video-locked", "0" }, { "automatic", "0" }, { "whole-file", "0" },
+                 { "import", "0" }, { "external", "1" }, { "sync-marked", "0" }, { "left-of-split", "0" },
+                 { "right-of-split", "0" }, { "hidden", "0" }, { "position-locked", "0" },
+                 { "valid-transients", "0" }, { "start", "a0" }, { "length", length + "@a0" },
+                 { "sync-position", "a0" }, { "ancestral-start", "a0" }, { "ancestral-length", "a0@a0" },
+                 { "stretch", "1" }, { "shift", "1" }, { "layering-index", "0" }, { "tags", "" },
+                 { "contents", "0" }, { "envelope-active", "0" }, { "default-fade-in", "0" },
+                 { "default-fade-out", "0" }, { "fade-in-active", "0" }, { "fade-out-active", "0" },
+                 { "scale-amplitude", "1" }, { "id", newId() }, { "type", "audio" }, { "first-edit", "nothing" },
+                 { "source-0", sourceIds[0] }, { "source-1", sourceIds[1] }, { "master-source-0", sourceIds[0] },
+                 { "master-source-1", sourceIds[1] }, { "channels", "2" } })
+            region->setAttribute (attribute, value);
+
+        session->setAttribute ("id-counter", juce::String (nextId));
+        if (! session->writeTo (sessionFile (name)))
+            return stepFailed (step, "could not write the session file");
+        return ::testing::AssertionSuccess();
+    }
+
+    ::testing::AssertionResult ArdourSandbox::restoreState (const juce::String& name, const juce::File& preset)
+    {
+        const auto step = "restore " + preset.getFileName() + " in " + name;
+        auto session = juce::parseXML (sessionFile (name));
+        juce::MemoryBlock bytes;
+        if (session == nullptr || ! preset.loadFileAsData (bytes))
+            return stepFailed (step, "the session or the preset does not read");
+
+        auto* chunk = storedPluginState (*session);
+        if (chunk == nullptr)
+            return stepFailed (step, "the session holds no stored plug-in state");
+
+        chunk->deleteAllChildElements();
+        chunk->addTextElement (juce::Base64::toBase64 (bytes.getData(), bytes.getSize()));
+        if (! session->writeTo (sessionFile (name)))
+            return stepFailed (step, "could not write the session file");
+        return ::testing::AssertionSuccess();
+    }
+
+    ArdourRun ArdourSandbox::load (const juce::String& name, int numSamples, const juce::File& exportFolder)
+    {
+        juce::StringArray arguments { temp[name].getFullPathName(), name };
+        if (exportFolder != juce::File())
+            arguments.addArray ({ juce::String (numSamples), exportFolder.getFullPathName() });
+        return lua ("load.lua", arguments);
+    }
+
+    ::testing::AssertionResult withRetries (const std::function<::testing::AssertionResult()>& step)
+    {
+        constexpr int attempts = 3;
+        for (int attempt = 1;; ++attempt)
+        {
+            auto result = step();
+            if (result || attempt == attempts)
+                return result;
+            std::cout << "Ardour attempt " << attempt << " of " << attempts << " failed, trying again: "
+                      << result.message() << std::endl;
+        }
+    }
+
+    std::vector<double> reportedParameters (const ArdourRun& run)
+    {
+        std::vector<double> values;
+        for (const auto& line : run.linesStartingWith ("parameter"))
+            values.push_back (line.fromLastOccurrenceOf ("|", false, false).getDoubleValue());
+        return values;
+    }
+}

@@ -1,0 +1,318 @@
+// The built plug-in in a DAW with a VST3 host of its own: Ardour 7, headless. It scans the bundle,
+// keeps the parameters through a saved and reloaded session, restores a state the plug-in saved,
+// and renders audio sample for sample like the processor built into this test.
+
+#include <gtest/gtest.h>
+
+#include "ArdourSandbox.h"
+
+#include "ParamIDs.h"
+#include "TamskZunbelProcessor.h"
+
+#include <iostream>
+#include <optional>
+
+using namespace daw_testing;
+using namespace tool_testing;
+
+namespace
+{
+    constexpr double sampleRate = 48000.0;   // the rate of the sessions the scripts create
+    constexpr int fileLength = 72000;
+
+    // Noise with DC on the left, then a stretch of digital silence, full-scale peaks of both
+    // signs on both channels, and a stretch of pure DC.
+    juce::AudioBuffer<float> testFile()
+    {
+        auto audio = testSignal (fileLength, 7);
+        audio.clear (20000, 4000);
+        for (int channel = 0; channel < 2; ++channel)
+        {
+            audio.setSample (channel, 30000, channel == 0 ? 1.0f : -1.0f);
+            audio.setSample (channel, 30001, channel == 0 ? -1.0f : 1.0f);
+            audio.setSample (channel, 30002, 1.0f);
+            for (int i = 50000; i < 56000; ++i)
+                audio.setSample (channel, i, channel == 0 ? 0.5f : -0.25f);
+        }
+        return audio;
+    }
+
+    // A setting in the parameter's own unit, as a user types it: dB, percent, Hz, 1/0 for switches.
+    struct Setting
+    {
+        juce::String id;
+        float value;
+    };
+
+    // How Ardour numbers and scales the parameter: the plug-in's own order and normalisation.
+    ParameterValue inArdour (const Setting& setting)
+    {
+        TamskZunbelProcessor processor;
+        auto* parameter = processor.apvts.getParameter (setting.id);
+        return { parameter->getParameterIndex(), (double) parameter->convertTo0to1 (setting.value) };
+    }
+
+    std::vector<Change> changesAt (juce::int64 sample, const std::vector<Setting>& settings)
+    {
+        std::vector<Change> changes;
+        for (const auto& s : settings)
+            changes.push_back ({ sample, s.id, s.value });
+        return changes;
+    }
+
+    // A preset saved by the zunbel tool, as a user saves one.
+    ::testing::AssertionResult savePreset (const juce::File& file, const std::vector<Setting>& settings)
+    {
+        juce::StringArray arguments { "preset", "save", file.getFullPathName() };
+        for (const auto& s : settings)
+            arguments.addArray ({ "--set", s.id + "=" + juce::String (s.value) });
+        const auto run = runTool (arguments);
+        if (run.exitCode != 0)
+            return ::testing::AssertionFailure() << "step 'zunbel preset save': " << run.output;
+        return ::testing::AssertionSuccess();
+    }
+
+    struct ArdourExport
+    {
+        juce::AudioBuffer<float> audio;
+        int cycle = 0;   // Ardour's process cycle, in samples
+    };
+
+    // A sample no setting of the plug-in can make from the test file (its loudest output is below
+    // 70): the mark of the corruption Ardour 7.3 now and then leaves in an export.
+    int corruptedSample (const juce::AudioBuffer<float>& audio)
+    {
+        for (int i = 0; i < audio.getNumSamples(); ++i)
+            for (int c = 0; c < audio.getNumChannels(); ++c)
+                if (! std::isfinite (audio.getSample (c, i)) || std::abs (audio.getSample (c, i)) > 1000.0f)
+                    return i;
+        return -1;
+    }
+
+    // Ardour's export of a file through a session built and reloaded with the plug-in set up so.
+    ::testing::AssertionResult exportThroughArdour (ArdourSandbox& ardour, const juce::String& name, const juce::File& input,
+                                                    const SessionSetup& setup, const juce::File& state, ArdourExport& result)
+    {
+        return withRetries ([&]() -> ::testing::AssertionResult {
+            if (auto built = ardour.buildSession (name, setup); ! built)
+                return built;
+            if (auto embedded = ardour.embedAudio (name, input, fileLength); ! embedded)
+                return embedded;
+            if (state != juce::File())
+                if (auto restored = ardour.restoreState (name, state); ! restored)
+                    return restored;
+
+            const auto folder = ardour.file (name + "-export");
+            folder.deleteRecursively();
+            const auto run = ardour.load (name, fileLength, folder);
+            const auto files = folder.findChildFiles (juce::File::findFiles, false, "*.wav");
+            result.audio = files.size() == 1 ? readAudio (files[0]) : juce::AudioBuffer<float>();
+            result.cycle = run.linesStartingWith ("cycle")[0].getIntValue();
+            if (! run.finished || result.audio.getNumSamples() != fileLength)
+                return ::testing::AssertionFailure() << "step 'export " << name << "': " << result.audio.getNumSamples()
+                                                     << " samples\n" << run.output;
+            if (const auto corrupted = corruptedSample (result.audio); corrupted >= 0)
+                return ::testing::AssertionFailure() << "step 'export " << name << "': corrupted sample " << corrupted;
+            return ::testing::AssertionSuccess();
+        });
+    }
+
+    // A session built with the plug-in set up so (and given the state, if any), saved, and loaded
+    // again by a fresh Ardour process.
+    ::testing::AssertionResult buildAndReload (ArdourSandbox& ardour, const SessionSetup& setup, const juce::File& state,
+                                               ArdourRun& run)
+    {
+        if (auto built = ardour.buildSession ("session", setup); ! built)
+            return built;
+        if (state != juce::File())
+            if (auto restored = ardour.restoreState ("session", state); ! restored)
+                return restored;
+        run = ardour.load ("session");
+        if (! run.finished)
+            return ::testing::AssertionFailure() << "step 'reload': " << run.output;
+        return ::testing::AssertionSuccess();
+    }
+
+    int firstDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
+    {
+        for (int i = 0; i < a.getNumSamples(); ++i)
+            for (int c = 0; c < 2; ++c)
+                if (! juce::exactlyEqual (a.getSample (c, i), b.getSample (c, i)))
+                    return i;
+        return -1;
+    }
+}
+
+TEST (Ardour, ScanReportsTheModuleAsItsFactoryDescribesIt)
+{
+    ArdourSandbox ardour;
+    ASSERT_TRUE (ardour.scan());
+
+    const auto run = ardour.lua ("describe.lua", { ardour.file ("describe").getFullPathName() });
+    ASSERT_TRUE (run.finished) << "step 'list plug-ins': " << run.output;
+    const auto plugins = run.linesStartingWith ("vst3");
+    ASSERT_EQ (plugins.size(), 1) << run.output;
+
+    // name | vendor | category | class ID of the audio component (ABCDEF01 9182FAEB, then the
+    // manufacturer code "Kstr" and the plug-in code "Zbl1") | audio in | audio out | MIDI in |
+    // MIDI out | instrument
+    EXPECT_EQ (plugins[0], "Kestrune Zunbel|Kestrune|Fx|ABCDEF019182FAEB4B7374725A626C31|2|2|0|0|false");
+}
+
+TEST (Ardour, SessionKeepsAllElevenParametersThroughSaveAndReload)
+{
+    ArdourSandbox ardour;
+    ASSERT_TRUE (ardour.scan());
+
+    // Every parameter away from its default, every kind: dB, balance, percent, Hz, switches.
+    const std::vector<Setting> settings { { ParamIDs::gain, -7.5f }, { ParamIDs::pan, -30.0f }, { ParamIDs::width, 150.0f },
+                                          { ParamIDs::invertL, 1.0f }, { ParamIDs::invertR, 1.0f }, { ParamIDs::swap, 1.0f },
+                                          { ParamIDs::mono, 1.0f }, { ParamIDs::bassMono, 1.0f }, { ParamIDs::bassHz, 90.0f },
+                                          { ParamIDs::dc, 1.0f } };
+    SessionSetup setup;
+    for (const auto& s : settings)
+        setup.parameters.push_back (inArdour (s));
+    const int bypass = (int) settings.size();
+    setup.parameters.push_back ({ bypass, 1.0 });
+
+    ArdourRun run;
+    ASSERT_TRUE (withRetries ([&] { return buildAndReload (ardour, setup, {}, run); }));
+
+    TamskZunbelProcessor processor;
+    juce::StringArray names;
+    for (auto* parameter : processor.getParameters())
+        names.add (parameter->getName (100));
+    names.add ("Bypass");
+
+    const auto lines = run.linesStartingWith ("parameter");
+    const auto values = reportedParameters (run);
+    ASSERT_EQ (lines.size(), names.size()) << run.output;
+    for (const auto& p : setup.parameters)
+    {
+        EXPECT_EQ (lines[p.index].fromFirstOccurrenceOf ("|", false, false).upToFirstOccurrenceOf ("|", false, false),
+                   names[p.index]);
+        // Ardour keeps doubles; the plug-in holds the value as a float.
+        EXPECT_NEAR (values[(size_t) p.index], p.normalised, 1.0e-6) << names[p.index];
+    }
+}
+
+TEST (Ardour, RestoresAStateTheToolSavedIntoTheSessionPlugin)
+{
+    ArdourSandbox ardour;
+    ASSERT_TRUE (ardour.scan());
+
+    const std::vector<Setting> settings { { ParamIDs::gain, -3.0f }, { ParamIDs::pan, 40.0f }, { ParamIDs::invertR, 1.0f },
+                                          { ParamIDs::bassMono, 1.0f }, { ParamIDs::bassHz, 200.0f } };
+    const auto preset = ardour.file ("saved.vstpreset");
+    ASSERT_TRUE (savePreset (preset, settings));
+
+    ArdourRun run;
+    ASSERT_TRUE (withRetries ([&] { return buildAndReload (ardour, {}, preset, run); }));
+
+    const auto values = reportedParameters (run);
+    ASSERT_EQ (values.size(), 11u) << run.output;
+    std::vector<double> expected;
+    TamskZunbelProcessor defaults;
+    for (auto* parameter : defaults.getParameters())
+        expected.push_back (parameter->getDefaultValue());
+    expected.push_back (0.0);
+    for (const auto& s : settings)
+    {
+        const auto p = inArdour (s);
+        expected[(size_t) p.index] = p.normalised;
+    }
+    for (size_t i = 0; i < expected.size(); ++i)
+        EXPECT_NEAR (values[i], expected[i], 1.0e-6) << "parameter " << i;
+}
+
+namespace
+{
+    struct RenderCase
+    {
+        const char* name;
+        std::vector<Setting> settings;               // set through Ardour
+        std::vector<Setting> preset;                 // saved by the tool, restored as the session's state
+        std::optional<std::pair<Setting, int>> automated;   // automated to this value at this sample
+    };
+
+    const RenderCase renderCases[] = {
+        { "Defaults",          {}, {}, {} },
+        { "GainRamp",          {}, {}, std::make_pair (Setting { ParamIDs::gain, 6.0f }, 36000) },
+        { "Width150BassMono",  { { ParamIDs::width, 150.0f }, { ParamIDs::bassMono, 1.0f }, { ParamIDs::bassHz, 90.0f } }, {}, {} },
+        { "DcFilter",          { { ParamIDs::dc, 1.0f } }, {}, {} },
+        { "Mono",              { { ParamIDs::mono, 1.0f } }, {}, {} },
+        { "InvertSwap",        { { ParamIDs::invertL, 1.0f }, { ParamIDs::swap, 1.0f } }, {}, {} },
+        { "Balance",           { { ParamIDs::pan, -30.0f }, { ParamIDs::gain, -2.5f } }, {}, {} },
+        { "WidthAutomated",    { { ParamIDs::dc, 1.0f } }, {}, std::make_pair (Setting { ParamIDs::width, 0.0f }, 15000) },
+        { "PresetState",       {}, { { ParamIDs::gain, 4.0f }, { ParamIDs::width, 180.0f }, { ParamIDs::invertR, 1.0f },
+                                     { ParamIDs::bassMono, 1.0f }, { ParamIDs::bassHz, 250.0f }, { ParamIDs::dc, 1.0f } }, {} },
+    };
+
+    void PrintTo (const RenderCase& c, std::ostream* os) { *os << c.name; }
+
+    class ArdourRender : public ::testing::TestWithParam<RenderCase> {};
+}
+
+// Ardour's own path is not promised to be bit-transparent, so like is compared with like: the
+// file rendered by the plug-in in Ardour with the settings, against the in-process processor's
+// rendering of the same file passed through the same kind of session with the plug-in at its
+// neutral defaults.
+TEST_P (ArdourRender, MatchesTheInProcessProcessorSampleForSample)
+{
+    const auto& c = GetParam();
+    ArdourSandbox ardour;
+    ASSERT_TRUE (ardour.scan());
+
+    const auto input = ardour.file ("input.wav");
+    writeAudio (input, testFile(), sampleRate);
+
+    SessionSetup setup;
+    for (const auto& s : c.settings)
+        setup.parameters.push_back (inArdour (s));
+    if (c.automated)
+    {
+        const auto p = inArdour (c.automated->first);
+        setup.automation.push_back ({ p.index, c.automated->second, p.normalised });
+    }
+    juce::File preset;
+    if (! c.preset.empty())
+    {
+        preset = ardour.file ("state.vstpreset");
+        ASSERT_TRUE (savePreset (preset, c.preset));
+    }
+
+    ArdourExport withPlugin;
+    ASSERT_TRUE (exportThroughArdour (ardour, "settings", input, setup, preset, withPlugin));
+
+    auto changes = changesAt (0, c.settings);
+    for (const auto& change : changesAt (0, c.preset))
+        changes.push_back (change);
+
+    // Blocks of one sample, so that a change lands on exactly the sample the host gave it.
+    const auto renderAndPass = [&] (const juce::String& name, ArdourExport& result) {
+        writeAudio (ardour.file (name + ".wav"), renderInProcess (testFile(), sampleRate, 1, changes), sampleRate);
+        return exportThroughArdour (ardour, name, ardour.file (name + ".wav"), {}, {}, result);
+    };
+
+    if (c.automated)
+    {
+        // A VST3 host hands automation over per process cycle and the framework applies a cycle's
+        // last value from the cycle's start: the change lands at the first cycle boundary at or
+        // before the event. Find it where Ardour's render leaves the one without the change.
+        ArdourExport unchanged;
+        ASSERT_TRUE (renderAndPass ("unchanged", unchanged));
+        const auto landed = firstDifference (withPlugin.audio, unchanged.audio);
+        const auto event = c.automated->second;
+        ASSERT_GT (landed, event - withPlugin.cycle) << "the automation took effect more than a cycle early";
+        ASSERT_LE (landed, event) << "the automation took effect late";
+        std::cout << "automation event at sample " << event << " took effect from sample " << landed << std::endl;
+        changes.push_back ({ landed, c.automated->first.id, c.automated->first.value });
+    }
+
+    ArdourExport expected;
+    ASSERT_TRUE (renderAndPass ("expected", expected));
+    EXPECT_TRUE (sameSamples (withPlugin.audio, expected.audio)) << "step 'compare the exports'";
+}
+
+INSTANTIATE_TEST_SUITE_P (Daw, ArdourRender, ::testing::ValuesIn (renderCases),
+                          [] (const auto& testCase) { return std::string (testCase.param.name); });

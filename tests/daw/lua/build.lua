@@ -1,0 +1,37 @@
+-- Builds a session: one stereo track carrying the plug-in, set up as the setup file says, saved.
+-- Arguments: session folder, session name, setup file (a Lua file defining 'parameters', a list
+-- of {index, normalised value}, and 'automation', a list of {index, sample, normalised value}).
+local folder, name, setup = arg[1], arg[2], arg[3]
+dofile(setup)
+
+local session = create_session(folder, name, 48000)
+assert(session, "could not create a session")
+local track = session:new_audio_track(2, 2, nil, 1, "Zunbel", ARDOUR.PresentationInfo.max_order,
+                                      ARDOUR.TrackMode.Normal, true):front()
+assert(track, "could not add a track")
+
+-- Automation in audio time, so events sit on exact samples.
+local plugin = ARDOUR.LuaAPI.new_plugin_with_time_domain(session, "Kestrune Zunbel", ARDOUR.PluginType.VST3,
+                                                         Temporal.TimeDomain.AudioTime, "")
+assert(not plugin:isnil(), "Ardour has no plug-in called Kestrune Zunbel")
+assert(track:add_processor_by_index(plugin, 0, nil, true), "could not insert the plug-in")
+
+for _, p in ipairs(parameters) do
+  assert(ARDOUR.LuaAPI.set_processor_param(plugin, p[1], p[2]), "could not set parameter " .. p[1])
+end
+
+for _, a in ipairs(automation) do
+  local index, sample, value = a[1], a[2], a[3]
+  local list = ARDOUR.LuaAPI.plugin_automation(plugin, index)
+  list:set_interpolation(Evoral.InterpolationStyle.Discrete)
+  list:add(Temporal.timepos_t(0), ARDOUR.LuaAPI.get_processor_param(plugin, index, true), false, false)
+  list:add(Temporal.timepos_t(sample), value, false, false)
+  local control = plugin:to_automatable():automation_control(
+      Evoral.Parameter(ARDOUR.AutomationType.PluginAutomation, 0, index), false)
+  control:set_automation_state(ARDOUR.AutoState.Play)
+end
+
+session:save_state("", false, false, false, false, false)
+-- Marked before closing: Ardour 7.3 sometimes crashes while closing or shutting down.
+print("zunbel-daw: done")
+close_session()
