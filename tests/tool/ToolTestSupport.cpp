@@ -47,6 +47,19 @@ namespace tool_testing
 
     void writeAudio (const juce::File& file, const juce::AudioBuffer<float>& audio, double sampleRate)
     {
+        if (file.hasFileExtension ("mp3"))
+        {
+            // The framework reads MP3 but does not write it: the lame encoder does.
+            juce::TemporaryFile wav (".wav");
+            writeAudio (wav.getFile(), audio, sampleRate);
+            juce::ChildProcess lame;
+            ASSERT_TRUE (lame.start (juce::StringArray { ZUNBEL_LAME, "--quiet", "-b", "192", wav.getFile().getFullPathName(),
+                                                         file.getFullPathName() }));
+            const auto output = lame.readAllProcessOutput();
+            ASSERT_TRUE (lame.waitForProcessToFinish (60000) && lame.getExitCode() == 0) << output;
+            return;
+        }
+
         juce::AudioFormatManager formats;
         formats.registerBasicFormats();
         auto* format = formats.findFormatForFileExtension (file.getFileExtension());
