@@ -7,20 +7,6 @@
 install(DIRECTORY "${ZUNBEL_VST3_BUNDLE}" DESTINATION lib/vst3 USE_SOURCE_PERMISSIONS
         COMPONENT packaged_plugin EXCLUDE_FROM_ALL)
 
-# Packages (and "cmake --install --strip") get stripped binaries. The symbols stay in the build
-# tree, in build/debug, found by the binaries' build IDs: for a packaged binary, point the
-# debugger there (gdb -iex "set debug-file-directory build/debug").
-if(CMAKE_SYSTEM_NAME STREQUAL "Linux" AND NOT ZUNBEL_SANITIZERS AND NOT ZUNBEL_FUZZ)
-    foreach(target Zunbel_VST3 zunbel)
-        target_link_options(${target} PRIVATE LINKER:--build-id)
-        add_custom_command(TARGET ${target} POST_BUILD
-            COMMAND "${CMAKE_COMMAND}" -DBINARY=$<TARGET_FILE:${target}> -DDEBUG_DIR=${CMAKE_BINARY_DIR}/debug
-                    -DOBJCOPY=${CMAKE_OBJCOPY} -DREADELF=${CMAKE_READELF}
-                    -P "${CMAKE_CURRENT_LIST_DIR}/SplitDebugSymbols.cmake"
-            VERBATIM)
-    endforeach()
-endif()
-
 # install(TARGETS) strips the tool by itself; the module arrives inside the bundle's folder.
 function(zunbel_strip_installed_module component folder)
     install(CODE "
@@ -54,8 +40,8 @@ set(CPACK_PACKAGE_NAME "kestrune-zunbel")
 set(CPACK_PACKAGE_VENDOR "Kestrune")
 set(CPACK_PACKAGE_CONTACT "Kestrune <support@kestrune.example>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "stereo utility VST3 plug-in and command-line renderer")
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION_SUMMARY}
-Kestrune Zunbel is a stereo utility effect for every bus of a digital audio
+# The extended description; CPack puts the summary above it.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Kestrune Zunbel is a stereo utility effect for every bus of a digital audio
 workstation: DC blocking, polarity of either channel, channel swap, stereo
 width from 0 to 200 %, mono fold-down, mono bass below a chosen frequency,
 linear balance and a click-free output gain of plus or minus 24 dB. It meters

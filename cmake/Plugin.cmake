@@ -121,6 +121,21 @@ if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
     set_property(TARGET Zunbel_VST3 APPEND PROPERTY LINK_DEPENDS "${zunbel_exports_map}")
 endif()
 
+# Packages (and "cmake --install --strip") get stripped binaries. The symbols stay in the build
+# tree, in build/debug, found by the binaries' build IDs: for a packaged binary, point the
+# debugger there (gdb -iex "set debug-file-directory build/debug").
+function(zunbel_keep_debug_symbols target)
+    if(CMAKE_SYSTEM_NAME STREQUAL "Linux" AND NOT ZUNBEL_SANITIZERS AND NOT ZUNBEL_FUZZ)
+        target_link_options(${target} PRIVATE LINKER:--build-id)
+        add_custom_command(TARGET ${target} POST_BUILD
+            COMMAND "${CMAKE_COMMAND}" -DBINARY=$<TARGET_FILE:${target}> -DDEBUG_DIR=${PROJECT_BINARY_DIR}/debug
+                    -DOBJCOPY=${CMAKE_OBJCOPY} -DREADELF=${CMAKE_READELF}
+                    -P "${PROJECT_SOURCE_DIR}/cmake/SplitDebugSymbols.cmake"
+            VERBATIM)
+    endif()
+endfunction()
+zunbel_keep_debug_symbols(Zunbel_VST3)
+
 # In sanitizer builds the module takes the sanitizer runtime from the program that loads it.
 if(ZUNBEL_SANITIZERS OR ZUNBEL_FUZZ)
     target_link_options(Zunbel_VST3 PRIVATE -Wl,-z,undefs)
