@@ -148,3 +148,46 @@ TEST (ToolBadOutput, AWriteThatFailsHalfWayLeavesNoFileAndTheOldOutputUntouched)
     EXPECT_TRUE (output.startsWith ("zunbel: writing the output failed after")) << output;
     EXPECT_TRUE (temp.snapshot() == before) << "a partial file was left, or the old output was changed";
 }
+
+TEST (ToolBadInput, CompressedFilesDamagedInsideTheirStreamAreRenderedOrRefusedNeverCrash)
+{
+    // Damage past the headers cannot always be told from audio: the decoders skip what they
+    // cannot use or decode what they find. Whatever they make of it, zunbel either writes a
+    // complete file or refuses with its message, and never crashes or hangs.
+    for (const auto* name : { "in.ogg", "in.mp3" })
+    {
+        for (int damage = 0; damage < 3; ++damage)
+        {
+            SCOPED_TRACE (juce::String (name) + ", damage " + juce::String (damage));
+            TempFolder temp;
+            writeAudio (temp[name], testSignal (48000, 5), 48000.0);
+            juce::MemoryBlock bytes;
+            temp[name].loadFileAsData (bytes);
+            const auto size = bytes.getSize();
+            juce::Random random (damage);
+
+            if (damage == 0)        // cut off two thirds of the way
+                bytes.setSize (size * 2 / 3);
+            else if (damage == 1)   // a run of noise in the middle
+                for (size_t i = size / 3; i < std::min (size, size / 3 + 2000); ++i)
+                    bytes[i] = (char) random.nextInt (256);
+            else                    // bits flipped all the way through
+                for (size_t i = 500; i < size; i += 97)
+                    bytes[i] = (char) (bytes[i] ^ 0x5a);
+            temp[name].replaceWithData (bytes.getData(), bytes.getSize());
+
+            const auto run = runTool ({ "render", temp[name].getFullPathName(), temp["out.wav"].getFullPathName() },
+                                      juce::ChildProcess::wantStdErr);
+            if (run.exitCode == badInput)
+            {
+                EXPECT_TRUE (run.output.startsWith ("zunbel: ")) << run.output;
+                EXPECT_FALSE (temp["out.wav"].exists());
+            }
+            else
+            {
+                EXPECT_EQ (run.exitCode, 0) << run.output;
+                EXPECT_EQ (readAudio (temp["out.wav"]).getNumChannels(), 2);
+            }
+        }
+    }
+}
