@@ -22,19 +22,21 @@ zunbel_strip_installed_module(plugin "${ZUNBEL_VST3_INSTALL_DIR}")
 zunbel_strip_installed_module(packaged_plugin "\${CMAKE_INSTALL_PREFIX}/lib/vst3" EXCLUDE_FROM_ALL)
 
 # What Debian wants beside every package's files.
-file(STRINGS packaging/changelog zunbel_changelog_top LIMIT_COUNT 1)
-if(NOT zunbel_changelog_top MATCHES "^kestrune-zunbel \\(${PROJECT_VERSION}\\) ")
-    message(FATAL_ERROR "packaging/changelog does not start with an entry for version ${PROJECT_VERSION}")
+if(UNIX)
+    file(STRINGS packaging/changelog zunbel_changelog_top LIMIT_COUNT 1)
+    if(NOT zunbel_changelog_top MATCHES "^kestrune-zunbel \\(${PROJECT_VERSION}\\) ")
+        message(FATAL_ERROR "packaging/changelog does not start with an entry for version ${PROJECT_VERSION}")
+    endif()
+    file(MAKE_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}/packaging")
+    add_custom_command(OUTPUT packaging/changelog.gz
+        COMMAND gzip -9 -n -c "${CMAKE_CURRENT_SOURCE_DIR}/packaging/changelog" > packaging/changelog.gz
+        DEPENDS packaging/changelog
+        COMMENT "Compressing the package's changelog")
+    add_custom_target(zunbel_package_documents ALL DEPENDS packaging/changelog.gz)
+    set(zunbel_doc_dir "${CMAKE_INSTALL_DATADIR}/doc/kestrune-zunbel")
+    install(FILES packaging/copyright "${CMAKE_CURRENT_BINARY_DIR}/packaging/changelog.gz"
+            DESTINATION "${zunbel_doc_dir}" COMPONENT packaged_documents EXCLUDE_FROM_ALL)
 endif()
-file(MAKE_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}/packaging")
-add_custom_command(OUTPUT packaging/changelog.gz
-    COMMAND gzip -9 -n -c "${CMAKE_CURRENT_SOURCE_DIR}/packaging/changelog" > packaging/changelog.gz
-    DEPENDS packaging/changelog
-    COMMENT "Compressing the package's changelog")
-add_custom_target(zunbel_package_documents ALL DEPENDS packaging/changelog.gz)
-set(zunbel_doc_dir "${CMAKE_INSTALL_DATADIR}/doc/kestrune-zunbel")
-install(FILES packaging/copyright "${CMAKE_CURRENT_BINARY_DIR}/packaging/changelog.gz"
-        DESTINATION "${zunbel_doc_dir}" COMPONENT packaged_documents EXCLUDE_FROM_ALL)
 
 set(CPACK_PACKAGE_NAME "kestrune-zunbel")
 set(CPACK_PACKAGE_VENDOR "Kestrune")
