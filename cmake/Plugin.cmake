@@ -60,8 +60,8 @@ target_compile_definitions(Zunbel
         JUCE_VST3_CAN_REPLACE_VST2=0
         # The same library also serves the tests and tools that load the built module.
         JUCE_PLUGINHOST_VST3=1
-        # The readers zunbel offers: WAV and AIFF always, FLAC, Ogg Vorbis and MP3 (decoding only;
-        # its patents have run out).
+        # zunbel reads FLAC, Ogg Vorbis and MP3 besides WAV and AIFF. The framework only decodes
+        # MP3, whose patents have run out; the module itself uses none of these formats.
         JUCE_USE_FLAC=1
         JUCE_USE_OGGVORBIS=1
         JUCE_USE_MP3AUDIOFORMAT=1
