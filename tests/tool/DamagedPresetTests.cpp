@@ -29,8 +29,8 @@ namespace
     Bytes presetAround (const Bytes& good, const Bytes& componentState)
     {
         Bytes preset (good.begin(), good.begin() + 48);
-        if (! componentState.empty())
-            preset.insert (preset.end(), componentState.begin(), componentState.end());
+        for (const auto byte : componentState)
+            preset.push_back (byte);
         const auto listOffset = preset.size();
         putInt64 (preset, 40, (juce::int64) listOffset);
         const char list[] = "List\x01\0\0\0Comp";
