@@ -1,20 +1,64 @@
 # Packages holding the VST3 bundle and the command-line tool: a .tar.gz and a .deb.
 # "cmake --install" puts the bundle into ZUNBEL_VST3_INSTALL_DIR (component "plugin") and the
-# tool into <prefix>/bin (component "tool"). Packages put the bundle under <prefix>/lib/vst3,
-# the folder Linux hosts search, through a component that a plain install skips.
+# tool and its manual page under <prefix> (component "tool"). Packages put the bundle under
+# <prefix>/lib/vst3, the folder Linux hosts search, and the copyright and changelog files under
+# <prefix>/share/doc, through components that a plain install skips.
 
 install(DIRECTORY "${ZUNBEL_VST3_BUNDLE}" DESTINATION lib/vst3 USE_SOURCE_PERMISSIONS
         COMPONENT packaged_plugin EXCLUDE_FROM_ALL)
 
+# install(TARGETS) strips the tool by itself; the module arrives inside the bundle's folder.
+function(zunbel_strip_installed_module component folder)
+    install(CODE "
+        if(CMAKE_INSTALL_DO_STRIP)
+            file(GLOB_RECURSE modules \"\$ENV{DESTDIR}${folder}/Kestrune Zunbel.vst3/Contents/*.so\")
+            foreach(module IN LISTS modules)
+                execute_process(COMMAND \"${CMAKE_STRIP}\" --strip-unneeded --remove-section=.comment
+                                        --remove-section=.note \"\${module}\" COMMAND_ERROR_IS_FATAL ANY)
+            endforeach()
+        endif()" COMPONENT ${component} ${ARGN})
+endfunction()
+zunbel_strip_installed_module(plugin "${ZUNBEL_VST3_INSTALL_DIR}")
+zunbel_strip_installed_module(packaged_plugin "\${CMAKE_INSTALL_PREFIX}/lib/vst3" EXCLUDE_FROM_ALL)
+
+# What Debian wants beside every package's files.
+if(UNIX)
+    file(STRINGS packaging/changelog zunbel_changelog_top LIMIT_COUNT 1)
+    if(NOT zunbel_changelog_top MATCHES "^kestrune-zunbel \\(${PROJECT_VERSION}\\) ")
+        message(FATAL_ERROR "packaging/changelog does not start with an entry for version ${PROJECT_VERSION}")
+    endif()
+    file(MAKE_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}/packaging")
+    add_custom_command(OUTPUT packaging/changelog.gz
+        COMMAND gzip -9 -n -c "${CMAKE_CURRENT_SOURCE_DIR}/packaging/changelog" > packaging/changelog.gz
+        DEPENDS packaging/changelog
+        COMMENT "Compressing the package's changelog")
+    add_custom_target(zunbel_package_documents ALL DEPENDS packaging/changelog.gz)
+    set(zunbel_doc_dir "${CMAKE_INSTALL_DATADIR}/doc/kestrune-zunbel")
+    install(FILES packaging/copyright "${CMAKE_CURRENT_BINARY_DIR}/packaging/changelog.gz"
+            DESTINATION "${zunbel_doc_dir}" COMPONENT packaged_documents EXCLUDE_FROM_ALL)
+endif()
+
 set(CPACK_PACKAGE_NAME "kestrune-zunbel")
 set(CPACK_PACKAGE_VENDOR "Kestrune")
 set(CPACK_PACKAGE_CONTACT "Kestrune <support@kestrune.example>")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Stereo utility VST3 plug-in and the zunbel command-line renderer")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "stereo utility VST3 plug-in and command-line renderer")
+# The extended description; CPack puts the summary above it.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Kestrune Zunbel is a stereo utility effect for every bus of a digital audio
+workstation: DC blocking, polarity of either channel, channel swap, stereo
+width from 0 to 200 %, mono fold-down, mono bass below a chosen frequency,
+linear balance and a click-free output gain of plus or minus 24 dB. It meters
+the output's correlation and the peak of each channel.
+.
+This package holds the VST3 plug-in, installed where Linux hosts look for
+it, and zunbel, a command-line tool that renders WAV, AIFF, FLAC, Ogg Vorbis
+and MP3 files through the plug-in, shows what a host sees of it and saves and
+shows its presets.")
 set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
 set(CPACK_GENERATOR "TGZ;DEB")
 set(CPACK_PACKAGING_INSTALL_PREFIX "/usr")
-# Only these two components, both in a single package.
-set(CPACK_COMPONENTS_ALL tool packaged_plugin)
+# Only these components, all in a single package.
+set(CPACK_COMPONENTS_ALL tool packaged_plugin packaged_documents)
+set(CPACK_STRIP_FILES ON)
 set(CPACK_COMPONENTS_GROUPING ALL_COMPONENTS_IN_ONE)
 set(CPACK_ARCHIVE_COMPONENT_INSTALL ON)
 set(CPACK_DEB_COMPONENT_INSTALL ON)

@@ -60,9 +60,11 @@ target_compile_definitions(Zunbel
         JUCE_VST3_CAN_REPLACE_VST2=0
         # The same library also serves the tests and tools that load the built module.
         JUCE_PLUGINHOST_VST3=1
+        # zunbel reads FLAC, Ogg Vorbis and MP3 besides WAV and AIFF. The framework only decodes
+        # MP3, whose patents have run out; the module itself uses none of these formats.
         JUCE_USE_FLAC=1
-        JUCE_USE_OGGVORBIS=0
-        JUCE_USE_MP3AUDIOFORMAT=0
+        JUCE_USE_OGGVORBIS=1
+        JUCE_USE_MP3AUDIOFORMAT=1
         ZUNBEL_MANUFACTURER_URL="${ZUNBEL_MANUFACTURER_URL}")
 
 target_link_libraries(Zunbel
@@ -74,14 +76,25 @@ target_link_libraries(Zunbel
     PUBLIC
         juce::juce_recommended_config_flags)
 
-# Our own sources build under the framework's recommended warnings (not applied to JUCE's).
-function(zunbel_apply_warnings)
+# A multiply and an add stay two roundings: no compiler may fuse them into one FMA instruction
+# where the target has one, so the chain gives the same bits on every compiler and target.
+# (MSVC does not contract unless asked to with /fp:contract.)
+if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+    set(ZUNBEL_EXACT_FLOAT_OPTIONS -ffp-contract=off)
+else()
+    set(ZUNBEL_EXACT_FLOAT_OPTIONS "")
+endif()
+
+# Our own sources build under the framework's recommended warnings (not applied to JUCE's) and
+# with exact floating-point contraction rules.
+function(zunbel_apply_own_code_options)
     get_target_property(flags juce::juce_recommended_warning_flags INTERFACE_COMPILE_OPTIONS)
-    set_source_files_properties(${ARGN} DIRECTORY "${CMAKE_SOURCE_DIR}" PROPERTIES COMPILE_OPTIONS "${flags}")
+    set_source_files_properties(${ARGN} DIRECTORY "${CMAKE_SOURCE_DIR}"
+                                PROPERTIES COMPILE_OPTIONS "${flags};${ZUNBEL_EXACT_FLOAT_OPTIONS}")
 endfunction()
 get_target_property(zunbel_own_sources Zunbel SOURCES)
 list(FILTER zunbel_own_sources INCLUDE REGEX "^source/.*\\.cpp$")
-zunbel_apply_warnings(${zunbel_own_sources})
+zunbel_apply_own_code_options(${zunbel_own_sources})
 
 # Links the compiled plug-in library into another target (tests, tools, benchmarks) with the
 # same headers and settings, without compiling any JUCE module again.
@@ -99,19 +112,51 @@ set(ZUNBEL_VST3_INSTALL_DIR "$ENV{HOME}/.vst3" CACHE PATH "Folder the VST3 bundl
 install(DIRECTORY "${ZUNBEL_VST3_BUNDLE}" DESTINATION "${ZUNBEL_VST3_INSTALL_DIR}" USE_SOURCE_PERMISSIONS
         COMPONENT plugin)
 
+# The module exports the VST3 entry points and nothing else (a DLL exports only what is marked
+# for export anyway). Linking the system libraries only where they are used keeps the decoders
+# that zunbel needs out of the module's dependencies.
+if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
+    set(zunbel_exports_map "${CMAKE_CURRENT_SOURCE_DIR}/cmake/Vst3ModuleExports.map")
+    target_link_options(Zunbel_VST3 PRIVATE "LINKER:--version-script=${zunbel_exports_map}" LINKER:--as-needed)
+    set_property(TARGET Zunbel_VST3 APPEND PROPERTY LINK_DEPENDS "${zunbel_exports_map}")
+endif()
+
+# Packages (and "cmake --install --strip") get stripped binaries. The symbols stay in the build
+# tree, in build/debug, found by the binaries' build IDs: for a packaged binary, point the
+# debugger there (gdb -iex "set debug-file-directory build/debug").
+function(zunbel_keep_debug_symbols target)
+    if(CMAKE_SYSTEM_NAME STREQUAL "Linux" AND NOT ZUNBEL_SANITIZERS AND NOT ZUNBEL_FUZZ)
+        target_link_options(${target} PRIVATE LINKER:--build-id)
+        add_custom_command(TARGET ${target} POST_BUILD
+            COMMAND "${CMAKE_COMMAND}" -DBINARY=$<TARGET_FILE:${target}> -DDEBUG_DIR=${PROJECT_BINARY_DIR}/debug
+                    -DOBJCOPY=${CMAKE_OBJCOPY} -DREADELF=${CMAKE_READELF}
+                    -P "${PROJECT_SOURCE_DIR}/cmake/SplitDebugSymbols.cmake"
+            VERBATIM)
+    endif()
+endfunction()
+zunbel_keep_debug_symbols(Zunbel_VST3)
+
 # In sanitizer builds the module takes the sanitizer runtime from the program that loads it.
 if(ZUNBEL_SANITIZERS OR ZUNBEL_FUZZ)
     target_link_options(Zunbel_VST3 PRIVATE -Wl,-z,undefs)
 endif()
 
-# Debian's JUCE drops the FLAC codec built into juce_audio_formats and expects the system
-# libFLAC instead; the framework's CMake support does not link it, so link it here.
+# Debian's JUCE drops the FLAC and Ogg Vorbis codecs built into juce_audio_formats and expects
+# the system libraries instead; the framework's CMake support does not link them, so link them here.
 file(STRINGS "${ZUNBEL_JUCE_DIR}/modules/juce_core/juce_core.h" zunbel_juce_without_flac
      REGEX "^#define JUCE_INCLUDE_FLAC_CODE 0")
-if(zunbel_juce_without_flac)
+file(STRINGS "${ZUNBEL_JUCE_DIR}/modules/juce_core/juce_core.h" zunbel_juce_without_vorbis
+     REGEX "^#define JUCE_INCLUDE_OGGVORBIS_CODE 0")
+if(zunbel_juce_without_flac OR zunbel_juce_without_vorbis)
     find_package(PkgConfig REQUIRED)
+endif()
+if(zunbel_juce_without_flac)
     pkg_check_modules(ZUNBEL_FLAC REQUIRED IMPORTED_TARGET flac)
     target_link_libraries(Zunbel PUBLIC PkgConfig::ZUNBEL_FLAC)
+endif()
+if(zunbel_juce_without_vorbis)
+    pkg_check_modules(ZUNBEL_VORBIS REQUIRED IMPORTED_TARGET vorbisenc vorbisfile vorbis ogg)
+    target_link_libraries(Zunbel PUBLIC PkgConfig::ZUNBEL_VORBIS)
 endif()
 
 # The framework's FLAC reader shifts negative sample values left, which the undefined-behaviour

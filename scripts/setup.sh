@@ -20,7 +20,7 @@ as_root() { if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi; }
 step="Debian packages"
 packages=(
   build-essential cmake ninja-build ccache pkg-config git ca-certificates
-  dpkg-dev
+  dpkg-dev patch
   libasound2-dev libfreetype-dev libfontconfig1-dev libcurl4-openssl-dev
   libx11-dev libxcomposite-dev libxcursor-dev libxext-dev libxinerama-dev
   libxrandr-dev libxrender-dev libgl-dev
@@ -28,6 +28,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth imagemagick fonts-dejavu-core
   clang libclang-rt-14-dev
+  lame lintian
   ardour
 )
 missing=()
@@ -82,6 +83,9 @@ if [ ! -f "$juce_dir/.complete" ]; then
   grep -q 'VERSION 8.0.6' "$juce_dir/CMakeLists.txt" || fail "unpacked JUCE is not version 8.0.6"
   touch "$juce_dir/.complete"
 fi
+
+step="framework fixes"
+bash "$root/scripts/patch-juce.sh" "$juce_dir" || fail "the framework fixes in patches/juce did not apply"
 
 # ---------------------------------------------------------------- fonts
 step="fonts from npm"

@@ -28,6 +28,30 @@ namespace
         }
     }
 
+    // A restored "value" stays in the tree as it came, also where the parameter limited or
+    // snapped it to the value it already had (a gain of "30" while at +24 dB); the framework only
+    // writes a value back when the parameter changes. The saved value is what the parameter holds.
+    void writeWhatTheParametersHold (juce::ValueTree& copy, juce::AudioProcessorValueTreeState& state)
+    {
+        for (auto* parameter : state.processor.getParameters())
+        {
+            const auto* ranged = dynamic_cast<const juce::RangedAudioParameter*> (parameter);
+            if (ranged == nullptr)
+                continue;
+
+            // Where several children name a parameter, the last one is its entry.
+            const auto& id = ranged->getParameterID();
+            juce::ValueTree entry;
+            for (const auto& child : copy)
+                if (child.getProperty ("id").toString() == id)
+                    entry = child;
+
+            const float held = state.getRawParameterValue (id)->load();
+            if (entry.isValid() && ! (entry.hasProperty ("value") && juce::approximatelyEqual ((float) entry.getProperty ("value"), held)))
+                entry.setProperty ("value", held, nullptr);
+        }
+    }
+
     // A "value" that reads as NaN cannot be limited to a range and would reach the audio path as
     // NaN; it is treated like a missing value, which gives the parameter its default.
     void dropValuesThatAreNotNumbers (juce::ValueTree& restored, juce::AudioProcessorValueTreeState& state)
@@ -41,7 +65,8 @@ namespace
 
 void TamskZunbelProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    const auto state = apvts.copyState();
+    auto state = apvts.copyState();
+    writeWhatTheParametersHold (state, apvts);
     if (const auto xml = state.createXml())
         copyXmlToBinary (*xml, destData);
 }

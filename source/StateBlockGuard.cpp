@@ -37,7 +37,8 @@ namespace
     // an element it loops forever). The plug-in never writes either.
     bool holdsUnsafeConstructs (const juce::MemoryBlock& text)
     {
-        const juce::String asText (static_cast<const char*> (text.getData()), text.getSize());
+        // The text is well-formed UTF-8 by now, and may hold any character.
+        const auto asText = juce::String::fromUTF8 (static_cast<const char*> (text.getData()), (int) text.getSize());
         if (asText.containsIgnoreCase ("<!DOCTYPE"))
             return true;
 
@@ -70,9 +71,12 @@ namespace
 
 juce::MemoryBlock StateBlockGuard::readable (const void* data, int sizeInBytes)
 {
+    if (data == nullptr || sizeInBytes <= 0)
+        return {};
+
     const auto* bytes = static_cast<const juce::uint8*> (data);
-    if (data == nullptr || sizeInBytes <= 8 || juce::ByteOrder::littleEndianInt (bytes) != stateMagic)
-        return { data, (size_t) juce::jmax (0, sizeInBytes) };
+    if (sizeInBytes <= 8 || juce::ByteOrder::littleEndianInt (bytes) != stateMagic)
+        return { data, (size_t) sizeInBytes };
 
     const auto declared = (int) juce::ByteOrder::littleEndianInt (bytes + 4);
     const int textSize = juce::jmin (declared, sizeInBytes - 8);

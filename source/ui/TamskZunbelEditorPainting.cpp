@@ -14,6 +14,14 @@ namespace
     const juce::Colour screwMiddle { 0xff363b4a };
     const juce::Colour screwEdge { 0xff0e0f14 };
 
+    // The refresh timer and closing child windows repaint small parts of the window. A step is
+    // skipped only when everything it draws, outlines and anti-aliased edges included, lies
+    // outside the area being painted, which leaves every pixel as a full paint would draw it.
+    bool reachesClip (juce::Graphics& g, juce::Rectangle<float> drawn)
+    {
+        return g.clipRegionIntersects (drawn.getSmallestIntegerContainer());
+    }
+
     juce::Rectangle<float> insetOutline (juce::Rectangle<float> r, float dy = 0.5f)
     {
         return { r.getX() + 0.5f, r.getY() + dy, std::max (r.getWidth() - 1.0f, 0.0f), std::max (r.getHeight() - 1.0f, 0.0f) };
@@ -46,6 +54,10 @@ namespace
 
     void paintRail (juce::Graphics& g, juce::Rectangle<float> rail)
     {
+        // The outline reaches half a pixel beyond the rail, the last slat up to 3 pixels below it.
+        if (! reachesClip (g, rail.expanded (0.5f).withBottom (rail.getBottom() + 3.0f)))
+            return;
+
         g.setColour (railBody);
         g.fillRoundedRectangle (rail, 5.0f);
 
@@ -76,6 +88,9 @@ namespace
         for (auto [sx, sy] : corners)
         {
             const juce::Rectangle<float> head (sx, sy, size, size);
+            if (! reachesClip (g, head.expanded (0.5f)))   // the outline's outer half
+                continue;
+
             juce::ColourGradient shading (screwHighlight, sx + 4.16f, sy + 3.64f, screwEdge, sx + size, sy + size, true);
             shading.addColour (0.55, screwMiddle);
             g.setGradientFill (shading);
@@ -91,13 +106,21 @@ namespace
         }
     }
 
+    // The inner shadow: the outline moved down a pixel and drawn 2 thick, so it reaches a pixel
+    // beyond the panel's sides and two rows below it.
+    juce::Rectangle<float> panelShadow (juce::Rectangle<float> p) { return insetOutline (p, 1.5f); }
+    constexpr float panelShadowThickness = 2.0f;
+
     void paintPanel (juce::Graphics& g, juce::Rectangle<float> p, bool accent, float cornerSize)
     {
+        if (! reachesClip (g, p.getUnion (panelShadow (p).expanded (panelShadowThickness * 0.5f))))
+            return;
+
         g.setColour (accent ? Palette::accentDeep.withAlpha (0.1f) : juce::Colours::white.withAlpha (0.015f));
         g.fillRoundedRectangle (p, cornerSize);
 
         g.setColour (juce::Colours::black.withAlpha (0.35f));
-        g.drawRoundedRectangle (insetOutline (p, 1.5f), cornerSize, 2.0f);
+        g.drawRoundedRectangle (panelShadow (p), cornerSize, panelShadowThickness);
 
         g.setColour (accent ? Palette::accentDeep.withAlpha (0.3f) : bodyOutline);
         g.drawRoundedRectangle (insetOutline (p), cornerSize, 1.0f);
@@ -113,22 +136,17 @@ namespace
 
 void TamskZunbelEditor::paint (juce::Graphics& g)
 {
-    // The refresh timer repaints small parts of the window: steps wholly outside the area being
-    // painted are skipped, which leaves every pixel as a full paint would draw it.
-    const auto needs = [&g] (juce::Rectangle<float> area) { return g.clipRegionIntersects (area.getSmallestIntegerContainer()); };
+    const auto needs = [&g] (juce::Rectangle<float> area) { return reachesClip (g, area); };
 
     const auto b = getLocalBounds().toFloat();
     paintBackground (g, b, 14.0f);
-    if (needs (b.withWidth (8.0f)) || needs (b.withTrimmedLeft (b.getWidth() - 8.0f)))
-        paintSideRails (g, b);
-    if (needs (b.withHeight (25.0f)) || needs (b.withTrimmedTop (b.getHeight() - 25.0f)))
-        paintScrews (g, b, 12.0f);
+    paintSideRails (g, b);
+    paintScrews (g, b, 12.0f);
 
     const std::pair<juce::Rectangle<int>, bool> panels[] { { headerArea, false }, { knobPanelArea, true },
                                                            { switchPanelArea, false }, { meterPanelArea, true } };
     for (const auto& [area, accent] : panels)
-        if (needs (area.toFloat()))
-            paintPanel (g, area.toFloat(), accent, 8.0f);
+        paintPanel (g, area.toFloat(), accent, 8.0f);
 
     if (needs (titleArea.toFloat()))
         paintTitleRow (g);

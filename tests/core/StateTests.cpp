@@ -119,6 +119,27 @@ TEST (State, ValuesFromTheBlockAreDefaultedLimitedAndSnapped)
     }
 }
 
+TEST (State, SavedValuesAreWhatTheParametersHoldAfterAnyRestore)
+{
+    // Values the parameter limits or snaps, including to the value it already had.
+    struct Case { float before; const char* restored; float saved; };
+    for (const auto& c : { Case { 24.0f, "30", 24.0f }, Case { 3.0f, "30", 24.0f }, Case { -7.3f, "-7.29", -7.3f },
+                           Case { -7.3f, "-7.3", -7.3f }, Case { 0.0f, "abc", 0.0f }, Case { 1.0f, "", 0.0f } })
+    {
+        TamskZunbelProcessor processor;
+        setParameter (processor.apvts, ParamIDs::gain, c.before);
+        restore (processor, blockFromXml (juce::String ("<PARAMETERS><PARAM id=\"gain\" value=\"") + c.restored + "\"/></PARAMETERS>"));
+
+        TamskZunbelProcessor reloaded;
+        const auto saved = stateOf (processor);
+        const auto xml = juce::parseXML (xmlOf (saved));
+        ASSERT_NE (xml, nullptr);
+        EXPECT_NEAR (xml->getChildByAttribute ("id", ParamIDs::gain)->getDoubleAttribute ("value"), c.saved, 1e-5) << c.restored;
+        restore (reloaded, saved);
+        EXPECT_EQ (stateOf (reloaded), saved) << c.restored;
+    }
+}
+
 TEST (State, UnknownElementsAndOtherRootTagsAreKeptAndSavedAgain)
 {
     TamskZunbelProcessor processor;
@@ -163,6 +184,16 @@ TEST (State, UnusableBlocksChangeNothing)
         restore (processor, block);
         EXPECT_EQ (allValues (processor), before) << block.getSize();
         EXPECT_EQ (stateOf (processor), savedBefore) << block.getSize();
+    }
+
+    // No data at all, whatever size comes with it.
+    TamskZunbelProcessor processor;
+    setParameter (processor.apvts, ParamIDs::gain, -9.0f);
+    const auto before = allValues (processor);
+    for (const int size : { 1, 9, 64, 1 << 20 })
+    {
+        processor.setStateInformation (nullptr, size);
+        EXPECT_EQ (allValues (processor), before) << size;
     }
 }
 

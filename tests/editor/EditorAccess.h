@@ -28,6 +28,7 @@ struct TamskZunbelEditorInspector
 
     void tick() const { editor.timerCallback(); }
     bool timerRunning() const { return editor.isTimerRunning(); }
+    int timerIntervalMs() const { return editor.getTimerInterval(); }
 
     juce::Image render() const { return editor.createComponentSnapshot (editor.getLocalBounds(), true, 1.0f); }
 

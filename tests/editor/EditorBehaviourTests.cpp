@@ -92,6 +92,45 @@ TEST (EditorBehaviour, KnobsShowAndSetTheirParameters)
     EXPECT_EQ (inspect.slider (3).getDoubleClickReturnValue(), 120.0);
 }
 
+TEST (EditorBehaviour, EachControlShowsItsSpanishTooltip)
+{
+    TamskZunbelProcessor processor;
+    TamskZunbelEditor editor (processor);
+    TamskZunbelEditorInspector inspect (editor);
+    editor.setVisible (true);
+
+    struct Case { juce::Component& control; const char* tip; };
+    const Case cases[] {
+        { inspect.slider (0), "Ganancia de salida (\xc2\xb1" "24 dB)." },
+        { inspect.slider (1), "Balance izquierda/derecha." },
+        { inspect.slider (2), "Ancho est\xc3\xa9reo: 0 % mono, 100 % original, 200 % m\xc3\xa1s abierto." },
+        { inspect.slider (3), "Con GRAVES MONO: todo lo que est\xc3\xa9 debajo de esta frecuencia suena en mono." },
+        { inspect.switchButton (0), "Invierte la fase del canal izquierdo." },
+        { inspect.switchButton (1), "Invierte la fase del canal derecho." },
+        { inspect.switchButton (2), "Intercambia izquierda y derecha." },
+        { inspect.switchButton (3), "Suma todo a mono (para chequear la mezcla)." },
+        { inspect.switchButton (4), "Pone en mono los graves (debajo de la frecuencia elegida)." },
+        { inspect.switchButton (5), "Saca el corrimiento de continua (DC) con un pasa-altos de 10 Hz." },
+    };
+
+    for (const auto& c : cases)
+    {
+        // The tooltip window shows the tip of whatever lies under the pointer: the control
+        // itself, or for a knob also its value box.
+        std::vector<juce::Point<int>> pointers { c.control.getBounds().getCentre() };
+        for (auto* child : c.control.getChildren())
+            pointers.push_back (child->getBounds().getCentre() + c.control.getPosition());
+
+        for (auto pointer : pointers)
+        {
+            auto* under = dynamic_cast<juce::TooltipClient*> (editor.getComponentAt (pointer));
+            ASSERT_NE (under, nullptr) << pointer.toString();
+            EXPECT_EQ (under->getTooltip(), juce::String::fromUTF8 (c.tip))
+                << c.control.getName() << " at " << pointer.toString();
+        }
+    }
+}
+
 TEST (EditorBehaviour, TimerCopiesPeaksAndFollowsCorrelationInSteps)
 {
     TamskZunbelProcessor processor;
@@ -99,6 +138,7 @@ TEST (EditorBehaviour, TimerCopiesPeaksAndFollowsCorrelationInSteps)
     TamskZunbelEditorInspector inspect (editor);
     editor.setVisible (true);
     EXPECT_TRUE (inspect.timerRunning());
+    EXPECT_EQ (inspect.timerIntervalMs(), 33);
     EXPECT_EQ (inspect.shownCorrelation(), 1.0f);
     EXPECT_EQ (inspect.meterLeft().levelDb, -100.0f);
 

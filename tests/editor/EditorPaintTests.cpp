@@ -1,4 +1,5 @@
 #include "EditorAccess.h"
+#include "PixelComparison.h"
 
 #include <gtest/gtest.h>
 
@@ -77,6 +78,36 @@ TEST (EditorPaint, CorrelationBarAt820x420)
         for (int y = 354; y < 384 && ! readOutDiffers; ++y)
             readOutDiffers = zero.getPixelAt (x, y) != slightlyNegative.getPixelAt (x, y);
     EXPECT_TRUE (readOutDiffers);
+}
+
+TEST (EditorPaint, CorrelationReadOutShowsTheValueWithTwoDecimals)
+{
+    TamskZunbelProcessor processor;
+    TamskZunbelEditor editor (processor);
+    TamskZunbelEditorInspector inspect (editor);
+    const auto f = inspect.correlationArea();
+    const juce::Rectangle<int> readOut (f.getX(), f.getY(), std::min (f.getWidth(), 150), f.getHeight());
+
+    struct Case { float correlation; const char* shown; };
+    for (auto c : { Case { 1.0f, "1.00" }, Case { -1.0f, "-1.00" }, Case { 0.87f, "0.87" },
+                    Case { -0.003f, "-0.00" }, Case { 0.0f, "0.00" } })
+    {
+        inspect.shownCorrelation() = c.correlation;
+        const auto image = inspect.render();
+
+        // The read-out lies on a plain stretch of the switch panel: the expected text, drawn on
+        // that colour in the same face, size and place, gives the same pixels.
+        juce::Image expected (juce::Image::ARGB, readOut.getWidth(), readOut.getHeight(), true);
+        {
+            juce::Graphics g (expected);
+            g.fillAll (image.getPixelAt (readOut.getX(), readOut.getY()));
+            g.setColour (Palette::outline);
+            g.setFont (inspect.lookAndFeel().getDisplayFont (14.0f));
+            g.drawText (juce::String::fromUTF8 ("CORRELACI\xc3\x93N ") + c.shown, expected.getBounds().toFloat(),
+                        juce::Justification::centredLeft, true);
+        }
+        EXPECT_TRUE (samePixels (image, readOut, expected, {})) << c.shown;
+    }
 }
 
 TEST (EditorPaint, LadderMeterLightsSegmentsForTheLevel)
@@ -167,6 +198,90 @@ TEST (EditorPaint, PillButtonInItsStates)
     pill.setLookAndFeel (nullptr);
 }
 
+TEST (EditorPaint, PillOutlineIsAccentWhenOnAndDimWhenOff)
+{
+    OrvelLookAndFeel lnf ({ juce::Colour (0xff7fffd4), juce::Colour (0xff2bb59b), juce::Colour (0xff5ed6bc) });
+    PaintablePill pill ("MONO");
+    pill.setLookAndFeel (&lnf);
+    pill.setSize (103, 34);
+
+    // The outline runs along the body 1 pixel inside the bounds. The outermost column and row see
+    // only its outer half on the black ground: 0.8 of a pixel of the 1.6-thick accent line, half
+    // a pixel of the 1-thick outline colour.
+    const auto black = juce::Colours::black;
+    struct Case { bool on, highlighted, down; juce::Colour edge; };
+    const Case cases[] {
+        { true, false, false, black.overlaidWith (Palette::accent.withMultipliedAlpha (0.8f)) },
+        { true, true, true, black.overlaidWith (Palette::accent.withMultipliedAlpha (0.8f)) },
+        { false, false, false, black.overlaidWith (Palette::outline.withAlpha ((juce::uint8) 0x8c).withMultipliedAlpha (0.5f)) },
+        { false, true, false, black.overlaidWith (Palette::outline.withAlpha ((juce::uint8) 0x8c).withMultipliedAlpha (0.5f)) },
+        { false, true, true, black.overlaidWith (Palette::outline.withMultipliedAlpha (0.5f)) },
+    };
+
+    for (const auto& c : cases)
+    {
+        pill.setToggleState (c.on, juce::dontSendNotification);
+        const auto image = pill.paintState (c.highlighted, c.down);
+        for (auto edge : { juce::Point<int> (0, 17), juce::Point<int> (102, 17), juce::Point<int> (51, 0), juce::Point<int> (51, 33) })
+            EXPECT_TRUE (colourNear (image.getPixelAt (edge.x, edge.y), c.edge, 3))
+                << "on " << c.on << ", highlighted " << c.highlighted << ", down " << c.down << " at " << edge.toString();
+    }
+    pill.setLookAndFeel (nullptr);
+}
+
+TEST (EditorPaint, KnobPointsAtItsValueAndLightsTheArcUpToIt)
+{
+    TamskZunbelProcessor processor;
+    TamskZunbelEditor editor (processor);
+    TamskZunbelEditorInspector inspect (editor);
+    auto& gain = inspect.slider (0);
+
+    // The knob is drawn in the slider's area above its value box, reduced by 3 on every side.
+    const auto area = inspect.lookAndFeel().getSliderLayout (gain).sliderBounds.toFloat() + gain.getPosition().toFloat();
+    const auto centre = area.getCentre();
+    const float radius = std::min (area.getWidth() - 6.0f, area.getHeight() - 6.0f) / 2.0f;
+    const auto rotary = gain.getRotaryParameters();
+
+    // The accent colours of the pointer and the arc are far greener than red; the knob, its
+    // shadow and the panel under them are not.
+    const auto probe = [&] (const juce::Image& image, float angle, float distance)
+    {
+        const auto p = centre.getPointOnCircumference (distance * radius, angle).roundToInt();
+        const auto colour = image.getPixelAt (p.x, p.y);
+        return colour.getGreen() - colour.getRed();
+    };
+    const auto isAccent = [] (int greenOverRed) { return greenOverRed > 60; };
+
+    struct Case { float gainDb; float proportion; };
+    for (auto c : { Case { -24.0f, 0.0f }, Case { -12.0f, 0.25f }, Case { 0.0f, 0.5f }, Case { 19.2f, 0.9f }, Case { 24.0f, 1.0f } })
+    {
+        gain.setValue (c.gainDb, juce::sendNotificationSync);
+        const auto image = inspect.render();
+        const float start = rotary.startAngleRadians, end = rotary.endAngleRadians;
+        const float angle = start + c.proportion * (end - start);
+        SCOPED_TRACE (juce::String (c.gainDb) + " dB");
+
+        // The pointer: from the centre to a tip at 0.6 of the radius, along the value's angle.
+        EXPECT_TRUE (isAccent (probe (image, angle, 0.3f)));
+        EXPECT_TRUE (isAccent (probe (image, angle, 0.55f)));
+        EXPECT_FALSE (isAccent (probe (image, angle, 0.72f)));
+        EXPECT_FALSE (isAccent (probe (image, angle - 0.35f, 0.45f)));
+        EXPECT_FALSE (isAccent (probe (image, angle + 0.35f, 0.45f)));
+
+        // The value arc at 0.78 of the radius: from the start of the travel to the value only.
+        if (c.proportion > 0.0f)
+        {
+            EXPECT_TRUE (isAccent (probe (image, (start + angle) / 2, 0.78f)));
+            EXPECT_TRUE (isAccent (probe (image, angle - 0.15f, 0.78f)));
+        }
+        if (c.proportion < 1.0f)
+        {
+            EXPECT_FALSE (isAccent (probe (image, angle + 0.15f, 0.78f)));
+            EXPECT_FALSE (isAccent (probe (image, (angle + end) / 2, 0.78f)));
+        }
+    }
+}
+
 TEST (EditorPaint, TitleRowMakesRoomOnlyForValidPictures)
 {
     struct Case { bool dog, wordmark; int titleX; };
@@ -203,33 +318,53 @@ TEST (EditorPaint, PartialRepaintsDrawWhatAFullPaintDraws)
     TamskZunbelEditor editor (processor);
     TamskZunbelEditorInspector inspect (editor);
     inspect.shownCorrelation() = -0.4f;
-    const auto full = inspect.render();
 
-    juce::RectangleList<int> timerArea (inspect.switchPanelArea());
-    timerArea.add (inspect.meterLeft().getBounds());
-    timerArea.add (inspect.meterRight().getBounds());
-    const juce::RectangleList<int> regions[] {
-        timerArea, juce::RectangleList<int> (inspect.titleArea()), juce::RectangleList<int> ({ 0, 0, 30, 30 }),
-        juce::RectangleList<int> ({ 790, 390, 30, 30 }), juce::RectangleList<int> ({ 400, 0, 20, 420 }),
-    };
-
-    for (const auto& region : regions)
+    for (auto size : { juce::Point<int> (820, 420), juce::Point<int> (1000, 560) })
     {
-        juce::Image part (juce::Image::ARGB, editor.getWidth(), editor.getHeight(), true);
+        editor.setSize (size.x, size.y);
+        const int w = size.x, h = size.y;
+        const auto full = inspect.render();
+
+        juce::RectangleList<int> timerArea (inspect.switchPanelArea());
+        timerArea.add (inspect.meterLeft().getBounds());
+        timerArea.add (inspect.meterRight().getBounds());
+        std::vector<juce::RectangleList<int>> regions {
+            timerArea, juce::RectangleList<int> (inspect.titleArea()), juce::RectangleList<int> ({ 0, 0, 30, 30 }),
+            juce::RectangleList<int> ({ w - 30, h - 30, 30, 30 }), juce::RectangleList<int> ({ w / 2 - 10, 0, 20, h }),
+            // Strips that start or end exactly where a step's own rectangle does, next to what
+            // it draws beyond it: the rails' outlines reach the column after the window's outer 8,
+            // the screws' outlines the row beyond their heads' 12-pixel inset, and the panels'
+            // inner shadow a column to either side and two rows below. A child window closing
+            // there, such as a tooltip, repaints just such a strip.
+            juce::RectangleList<int> ({ 8, 0, 6, h }), juce::RectangleList<int> ({ w - 14, 0, 6, h }),
+            juce::RectangleList<int> ({ 0, 25, w, 6 }), juce::RectangleList<int> ({ 0, h - 31, w, 6 }),
+        };
+        for (auto panel : { inspect.headerArea(), inspect.knobPanelArea(), inspect.switchPanelArea(), inspect.meterPanelArea() })
         {
-            juce::Graphics g (part);
-            g.reduceClipRegion (region);
-            editor.paintEntireComponent (g, true);
+            regions.emplace_back (juce::Rectangle<int> (panel.getX() - 2, panel.getBottom(), panel.getWidth() + 4, 6));
+            regions.emplace_back (juce::Rectangle<int> (panel.getRight(), panel.getY(), 4, panel.getHeight()));
+            regions.emplace_back (juce::Rectangle<int> (panel.getX() - 4, panel.getY(), 4, panel.getHeight()));
         }
-        // The software renderer anti-aliases the last column of any clip rectangle a little
-        // differently, whatever is painted; compare everything else.
-        int differing = 0;
-        for (const auto& r : region)
-            for (int y = r.getY(); y < r.getBottom(); ++y)
-                for (int x = r.getX(); x < r.getRight() - 1; ++x)
-                    if (part.getPixelAt (x, y) != full.getPixelAt (x, y) && differing++ < 10)
-                        ADD_FAILURE() << x << "," << y << " in " << r.toString() << " " << part.getPixelAt (x, y).toDisplayString (true)
-                                      << " vs " << full.getPixelAt (x, y).toDisplayString (true);
-        EXPECT_EQ (differing, 0);
+
+        for (const auto& region : regions)
+        {
+            juce::Image part (juce::Image::ARGB, w, h, true);
+            {
+                juce::Graphics g (part);
+                g.reduceClipRegion (region);
+                editor.paintEntireComponent (g, true);
+            }
+            // The software renderer cuts a shape that reaches past the right edge of a clip a
+            // 256th of a pixel short, so in the last column of each repainted rectangle the few
+            // layers drawn there may each come out a level different: up to 4 in all. Anything
+            // left out there differs by more: a missing panel shadow by 5 to 7, a rail outline by 20.
+            for (const auto& r : region)
+            {
+                const auto where = "repainting " + r.toString() + " at " + juce::String (w) + " x " + juce::String (h);
+                const auto lastColumn = r.withLeft (r.getRight() - 1);
+                EXPECT_TRUE (samePixels (part, r.withTrimmedRight (1), full, r.getPosition())) << where;
+                EXPECT_TRUE (samePixels (part, lastColumn, full, lastColumn.getPosition(), 4)) << where;
+            }
+        }
     }
 }

@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Writes the state fuzzer's seed corpus: saved-state blocks, valid and deliberately odd."""
+"""Writes the deliberately odd seeds of the state fuzzer's corpus. The real states beside them
+(saved-*, moved.vstpreset) were saved by the module itself."""
 import pathlib
 import struct
 

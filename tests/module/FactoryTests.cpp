@@ -1,9 +1,7 @@
 // Reads the module's VST3 factory directly, the first thing any host does with it.
 
-#include <juce_core/juce_core.h>
+#include "Vst3Plugin.h"
 
-#define JUCE_VST3HEADERS_INCLUDE_HEADERS_ONLY 1
-#include <juce_audio_processors/format_types/juce_VST3Headers.h>
 #include <public.sdk/source/common/memorystream.h>
 #include <public.sdk/source/vst/hosting/hostclasses.h>
 
@@ -12,6 +10,7 @@
 #include <dlfcn.h>
 
 using namespace Steinberg;
+using vst3_host::LoadedModule;
 
 namespace
 {
@@ -20,44 +19,6 @@ namespace
         return ((uint32) (uint8) code[0] << 24) | ((uint32) (uint8) code[1] << 16)
              | ((uint32) (uint8) code[2] << 8) | (uint32) (uint8) code[3];
     }
-
-    juce::String bundleBinary()
-    {
-        return juce::String (ZUNBEL_TEST_BUNDLE) + "/Contents/x86_64-linux/Kestrune Zunbel.so";
-    }
-
-    // The module opened as a host opens it, for the lifetime of one test.
-    struct LoadedModule
-    {
-        LoadedModule()
-        {
-            handle = dlopen (bundleBinary().toRawUTF8(), RTLD_NOW | RTLD_LOCAL);
-            if (handle == nullptr)
-                return;
-            using Entry = bool (*) (void*);
-            using GetFactory = IPluginFactory* (PLUGIN_API*) ();
-            auto entry = reinterpret_cast<Entry> (dlsym (handle, "ModuleEntry"));
-            auto getFactory = reinterpret_cast<GetFactory> (dlsym (handle, "GetPluginFactory"));
-            if (entry != nullptr && getFactory != nullptr && entry (handle))
-                factory = getFactory();
-        }
-
-        ~LoadedModule()
-        {
-            if (factory != nullptr)
-                factory->release();
-            if (handle != nullptr)
-            {
-                using Exit = bool (*)();
-                if (auto exitModule = reinterpret_cast<Exit> (dlsym (handle, "ModuleExit")))
-                    exitModule();
-                dlclose (handle);
-            }
-        }
-
-        void* handle = nullptr;
-        IPluginFactory* factory = nullptr;
-    };
 
     struct ExpectedClass
     {
@@ -143,28 +104,9 @@ TEST (Factory, ProgramListHoldsOneNamedProgram)
     LoadedModule module;
     ASSERT_NE (module.factory, nullptr);
 
-    // The framework's controller keeps a reference to the host context it was given beyond its
-    // own release, so the context lives as long as the test program, as a host's would.
-    static auto* host = new Vst::HostApplication();
-    PClassInfo componentInfo;
-    ASSERT_EQ (module.factory->getClassInfo (0, &componentInfo), kResultOk);
-
-    Vst::IComponent* component = nullptr;
-    ASSERT_EQ (module.factory->createInstance (componentInfo.cid, Vst::IComponent::iid, (void**) &component), kResultOk);
-    ASSERT_EQ (component->initialize (host), kResultOk);
-
-    TUID controllerCid;
-    ASSERT_EQ (component->getControllerClassId (controllerCid), kResultOk);
-    Vst::IEditController* controller = nullptr;
-    ASSERT_EQ (module.factory->createInstance (controllerCid, Vst::IEditController::iid, (void**) &controller), kResultOk);
-    ASSERT_EQ (controller->initialize (host), kResultOk);
-
-    Vst::IConnectionPoint* componentPoint = nullptr;
-    Vst::IConnectionPoint* controllerPoint = nullptr;
-    ASSERT_EQ (component->queryInterface (Vst::IConnectionPoint::iid, (void**) &componentPoint), kResultOk);
-    ASSERT_EQ (controller->queryInterface (Vst::IConnectionPoint::iid, (void**) &controllerPoint), kResultOk);
-    componentPoint->connect (controllerPoint);
-    controllerPoint->connect (componentPoint);
+    vst3_host::Plugin plugin (module);
+    ASSERT_TRUE (plugin.isValid());
+    auto* controller = plugin.controller;
 
     Vst::IUnitInfo* units = nullptr;
     ASSERT_EQ (controller->queryInterface (Vst::IUnitInfo::iid, (void**) &units), kResultOk);
@@ -186,12 +128,5 @@ TEST (Factory, ProgramListHoldsOneNamedProgram)
     }
 
     units->release();
-    componentPoint->disconnect (controllerPoint);
-    controllerPoint->disconnect (componentPoint);
-    componentPoint->release();
-    controllerPoint->release();
-    controller->terminate();
-    EXPECT_EQ (controller->release(), 0u);
-    component->terminate();
-    EXPECT_EQ (component->release(), 0u);
+    EXPECT_TRUE (plugin.close());
 }

@@ -20,7 +20,13 @@ namespace
 
     const BadInputCase badInputCases[] = {
         { "MissingInput", { "render", "@nothing.wav", "@out.wav" }, badInput, "no such file: " },
-        { "UnreadableInput", { "render", "@notes.wav", "@out.wav" }, badInput, "as WAV, AIFF or FLAC audio" },
+        { "UnreadableInput", { "render", "@notes.wav", "@out.wav" }, badInput, "as WAV, AIFF, FLAC, Ogg Vorbis or MP3 audio" },
+        { "TextAsOgg", { "render", "@notes.ogg", "@out.wav" }, badInput, "notes.ogg as WAV, AIFF, FLAC, Ogg Vorbis or MP3 audio" },
+        { "OggCutInItsHeaders", { "render", "@cut.ogg", "@out.wav" }, badInput, "cut.ogg as WAV, AIFF" },
+        { "EmptyOgg", { "render", "@empty.ogg", "@out.wav" }, badInput, "empty.ogg as WAV, AIFF" },
+        { "TextAsMp3", { "render", "@notes.mp3", "@out.wav" }, badInput, "notes.mp3 as WAV, AIFF, FLAC, Ogg Vorbis or MP3 audio" },
+        { "Mp3WithoutFrameHeaders", { "render", "@noframes.mp3", "@out.wav" }, badInput, "noframes.mp3 as WAV, AIFF" },
+        { "EmptyMp3", { "render", "@empty.mp3", "@out.wav" }, badInput, "empty.mp3 as WAV, AIFF" },
         { "MonoInput", { "render", "@mono.wav", "@out.wav" }, badInput, "is mono and the plug-in takes stereo only; add --mono-to-stereo" },
         { "FourChannels", { "render", "@quad.wav", "@out.wav", "--mono-to-stereo" }, badInput, "has 4 channels" },
         { "UnknownParameter", { "render", "@in.wav", "@out.wav", "--set", "loudness=3" }, usage,
@@ -39,6 +45,8 @@ namespace
         { "UnknownOption", { "render", "@in.wav", "@out.wav", "--loud" }, usage, "unknown option --loud" },
         { "MissingOut", { "render", "@in.wav" }, usage, "usage: zunbel render IN OUT" },
         { "UnknownOutputFormat", { "render", "@in.wav", "@out.mp3" }, usage, "cannot tell the output format from 'out.mp3'" },
+        { "OggIsNoOutputFormat", { "render", "@in.wav", "@out.ogg" }, usage,
+          "cannot tell the output format from 'out.ogg': use .wav, .aif, .aiff or .flac" },
         { "OutIsIn", { "render", "@in.wav", "@in.wav", "--force" }, badOutput, "OUT is the same file as IN" },
         { "OutExists", { "render", "@in.wav", "@existing.wav" }, badOutput, "existing.wav exists; add --force to replace it" },
         { "GarbagePreset", { "render", "@in.wav", "@out.wav", "--preset", "@garbage.vstpreset" }, badInput,
@@ -64,6 +72,26 @@ namespace
         writeAudio (temp["mono.wav"], juce::AudioBuffer<float> (1, 1000), 48000.0);
         writeAudio (temp["quad.wav"], juce::AudioBuffer<float> (4, 1000), 48000.0);
         temp["notes.wav"].replaceWithText ("not audio at all");
+        temp["notes.ogg"].replaceWithText ("not audio at all");
+        temp["notes.mp3"].replaceWithText ("not audio at all");
+        temp["empty.ogg"].create();
+        temp["empty.mp3"].create();
+
+        // An Ogg Vorbis file cut off inside its header pages, and an MP3 file without a single
+        // frame header left (every byte that could start one cleared).
+        juce::MemoryBlock compressed;
+        writeAudio (temp["whole.ogg"], testSignal (4000, 1), 48000.0);
+        temp["whole.ogg"].loadFileAsData (compressed);
+        temp["cut.ogg"].replaceWithData (compressed.getData(), 200);
+        temp["whole.ogg"].deleteFile();
+
+        writeAudio (temp["whole.mp3"], testSignal (4000, 1), 48000.0);
+        temp["whole.mp3"].loadFileAsData (compressed);
+        for (size_t i = 0; i < compressed.getSize(); ++i)
+            if (compressed[i] == (char) 0xff)
+                compressed[i] = 0;
+        temp["noframes.mp3"].replaceWithData (compressed.getData(), compressed.getSize());
+        temp["whole.mp3"].deleteFile();
         temp["garbage.vstpreset"].replaceWithText ("VST3 but nothing else that a preset needs");
 
         ASSERT_EQ (runTool ({ "preset", "save", temp["good.vstpreset"].getFullPathName() }).exitCode, 0);
@@ -119,4 +147,47 @@ TEST (ToolBadOutput, AWriteThatFailsHalfWayLeavesNoFileAndTheOldOutputUntouched)
     EXPECT_EQ ((int) shell.getExitCode(), (int) badOutput) << output;
     EXPECT_TRUE (output.startsWith ("zunbel: writing the output failed after")) << output;
     EXPECT_TRUE (temp.snapshot() == before) << "a partial file was left, or the old output was changed";
+}
+
+TEST (ToolBadInput, CompressedFilesDamagedInsideTheirStreamAreRenderedOrRefusedNeverCrash)
+{
+    // Damage past the headers cannot always be told from audio: the decoders skip what they
+    // cannot use or decode what they find. Whatever they make of it, zunbel either writes a
+    // complete file or refuses with its message, and never crashes or hangs.
+    for (const auto* name : { "in.ogg", "in.mp3" })
+    {
+        for (int damage = 0; damage < 3; ++damage)
+        {
+            SCOPED_TRACE (juce::String (name) + ", damage " + juce::String (damage));
+            TempFolder temp;
+            writeAudio (temp[name], testSignal (48000, 5), 48000.0);
+            juce::MemoryBlock bytes;
+            temp[name].loadFileAsData (bytes);
+            const auto size = bytes.getSize();
+            juce::Random random (damage);
+
+            if (damage == 0)        // cut off two thirds of the way
+                bytes.setSize (size * 2 / 3);
+            else if (damage == 1)   // a run of noise in the middle
+                for (size_t i = size / 3; i < std::min (size, size / 3 + 2000); ++i)
+                    bytes[i] = (char) random.nextInt (256);
+            else                    // bits flipped all the way through
+                for (size_t i = 500; i < size; i += 97)
+                    bytes[i] = (char) (bytes[i] ^ 0x5a);
+            temp[name].replaceWithData (bytes.getData(), bytes.getSize());
+
+            const auto run = runTool ({ "render", temp[name].getFullPathName(), temp["out.wav"].getFullPathName() },
+                                      juce::ChildProcess::wantStdErr);
+            if (run.exitCode == badInput)
+            {
+                EXPECT_TRUE (run.output.startsWith ("zunbel: ")) << run.output;
+                EXPECT_FALSE (temp["out.wav"].exists());
+            }
+            else
+            {
+                EXPECT_EQ (run.exitCode, 0) << run.output;
+                EXPECT_EQ (readAudio (temp["out.wav"]).getNumChannels(), 2);
+            }
+        }
+    }
 }

@@ -113,19 +113,23 @@ INSTANTIATE_TEST_SUITE_P (Tool, RenderAutomation, ::testing::ValuesIn (automatio
 
 TEST (ToolRender, FormatsFollowTheExtensions)
 {
-    struct Case { const char* in; const char* out; const char* formatName; unsigned int bits; float tolerance; };
+    // The expected output comes from the input as the framework decodes it, so a lossy input
+    // is held to the same exactness as the others.
+    struct Case { const char* in; const char* out; double rate; const char* formatName; unsigned int bits; float tolerance; };
     const Case cases[] = {
-        { "in.wav", "out.wav", "WAV file", 32, 0.0f },
-        { "in.flac", "out.aiff", "AIFF file", 24, 1.0e-6f },
-        { "in.aif", "out.flac", "FLAC file", 24, 1.0e-6f },
+        { "in.wav", "out.wav", 96000.0, "WAV file", 32, 0.0f },
+        { "in.flac", "out.aiff", 96000.0, "AIFF file", 24, 1.0e-6f },
+        { "in.aif", "out.flac", 96000.0, "FLAC file", 24, 1.0e-6f },
+        { "in.ogg", "out.wav", 48000.0, "WAV file", 32, 0.0f },
+        { "in.mp3", "out.flac", 44100.0, "FLAC file", 24, 1.0e-6f },
     };
 
-    const double rate = 96000.0;
     const auto input = testSignal (20000, 3);
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.in + juce::String (" -> ") + c.out);
+        const double rate = c.rate;
         TempFolder temp;
         writeAudio (temp[c.in], input, rate);
         const auto run = runTool ({ "render", temp[c.in].getFullPathName(), temp[c.out].getFullPathName(), "--set", "invertL=on" });
@@ -146,6 +150,37 @@ TEST (ToolRender, FormatsFollowTheExtensions)
         for (int ch = 0; ch < 2; ++ch)
             for (int i = 0; i < output.getNumSamples(); ++i)
                 ASSERT_NEAR (output.getSample (ch, i), expected.getSample (ch, i), c.tolerance) << ch << ":" << i;
+    }
+}
+
+TEST (ToolRender, OggVorbisAndMp3InputsGiveTheSoundTheyHold)
+{
+    // A tone of a different pitch and level in each channel, through the neutral plug-in: each
+    // output channel keeps its own tone at its own level, within what the encoders lose.
+    const double rate = 44100.0;
+    juce::AudioBuffer<float> tones (2, 44100);
+    for (int i = 0; i < tones.getNumSamples(); ++i)
+    {
+        tones.setSample (0, i, 0.5f * (float) std::sin (juce::MathConstants<double>::twoPi * 1000.0 * i / rate));
+        tones.setSample (1, i, 0.25f * (float) std::sin (juce::MathConstants<double>::twoPi * 440.0 * i / rate));
+    }
+
+    for (const auto* name : { "tones.ogg", "tones.mp3" })
+    {
+        SCOPED_TRACE (name);
+        TempFolder temp;
+        writeAudio (temp[name], tones, rate);
+        const auto run = runTool ({ "render", temp[name].getFullPathName(), temp["out.wav"].getFullPathName() });
+        ASSERT_EQ (run.exitCode, 0) << run.output;
+
+        const auto output = readAudio (temp["out.wav"]);
+        ASSERT_GE (output.getNumSamples(), tones.getNumSamples());
+        // Leave out the encoders' first and last frames, where they fade in and out.
+        const int start = 4096, length = tones.getNumSamples() - 2 * start;
+        EXPECT_NEAR (output.getMagnitude (0, start, length), 0.5f, 0.03f);
+        EXPECT_NEAR (output.getMagnitude (1, start, length), 0.25f, 0.02f);
+        EXPECT_NEAR (output.getRMSLevel (0, start, length), 0.5f / std::sqrt (2.0f), 0.02f);
+        EXPECT_NEAR (output.getRMSLevel (1, start, length), 0.25f / std::sqrt (2.0f), 0.01f);
     }
 }
 

@@ -47,6 +47,20 @@ namespace tool_testing
 
     void writeAudio (const juce::File& file, const juce::AudioBuffer<float>& audio, double sampleRate)
     {
+        if (file.hasFileExtension ("mp3"))
+        {
+            // The framework reads MP3 but does not write it: the lame encoder does, from 24-bit
+            // AIFF (it reads float WAV files at twice their level).
+            juce::TemporaryFile aiff (".aiff");
+            writeAudio (aiff.getFile(), audio, sampleRate);
+            juce::ChildProcess lame;
+            ASSERT_TRUE (lame.start (juce::StringArray { ZUNBEL_LAME, "--quiet", "-b", "192", aiff.getFile().getFullPathName(),
+                                                         file.getFullPathName() }));
+            const auto output = lame.readAllProcessOutput();
+            ASSERT_TRUE (lame.waitForProcessToFinish (60000) && lame.getExitCode() == 0) << output;
+            return;
+        }
+
         juce::AudioFormatManager formats;
         formats.registerBasicFormats();
         auto* format = formats.findFormatForFileExtension (file.getFileExtension());

@@ -29,7 +29,8 @@ namespace tool_testing
         juce::File folder;
     };
 
-    // The format follows the extension; WAV is written as 32-bit float, the others at 24 bits.
+    // The format follows the extension; WAV is written as 32-bit float, AIFF and FLAC at 24 bits,
+    // Ogg Vorbis at the encoder's default quality and MP3 at 192 kbit/s.
     void writeAudio (const juce::File& file, const juce::AudioBuffer<float>& audio, double sampleRate);
     juce::AudioBuffer<float> readAudio (const juce::File& file);
 

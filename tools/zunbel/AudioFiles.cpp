@@ -6,17 +6,31 @@ namespace
 {
     struct ToolFormats final : juce::AudioFormatManager
     {
-        ToolFormats()
+        // The formats the tool writes; for reading, also the compressed formats that most
+        // reference tracks come in, which are never written.
+        explicit ToolFormats (bool forReading)
         {
             registerFormat (new juce::WavAudioFormat(), true);
             registerFormat (new juce::AiffAudioFormat(), false);
             registerFormat (new juce::FlacAudioFormat(), false);
+
+            if (forReading)
+            {
+                registerFormat (new juce::OggVorbisAudioFormat(), false);
+                registerFormat (new juce::MP3AudioFormat(), false);
+            }
         }
     };
 
-    juce::AudioFormatManager& formats()
+    juce::AudioFormatManager& inputFormats()
     {
-        static ToolFormats manager;
+        static ToolFormats manager (true);
+        return manager;
+    }
+
+    juce::AudioFormatManager& outputFormats()
+    {
+        static ToolFormats manager (false);
         return manager;
     }
 }
@@ -26,16 +40,16 @@ std::unique_ptr<juce::AudioFormatReader> AudioFiles::openReader (const juce::Fil
     if (! file.existsAsFile())
         fail (ExitCode::badInput, "no such file: " + file.getFullPathName());
 
-    std::unique_ptr<juce::AudioFormatReader> reader (formats().createReaderFor (file));
+    std::unique_ptr<juce::AudioFormatReader> reader (inputFormats().createReaderFor (file));
     if (reader == nullptr)
-        fail (ExitCode::badInput, "cannot read " + file.getFullPathName() + " as WAV, AIFF or FLAC audio");
+        fail (ExitCode::badInput, "cannot read " + file.getFullPathName() + " as " + readableFormats + " audio");
 
     return reader;
 }
 
 juce::AudioFormat& AudioFiles::formatFor (const juce::File& file)
 {
-    if (auto* format = formats().findFormatForFileExtension (file.getFileExtension()))
+    if (auto* format = outputFormats().findFormatForFileExtension (file.getFileExtension()))
         return *format;
 
     fail (ExitCode::usage, "cannot tell the output format from '" + file.getFileName()

@@ -2,9 +2,12 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
-// Reading the input and writing the output of a render: WAV, AIFF and FLAC.
+// Reading the input of a render (WAV, AIFF, FLAC, Ogg Vorbis or MP3) and writing its output
+// (WAV, AIFF or FLAC).
 namespace AudioFiles
 {
+    inline constexpr auto readableFormats = "WAV, AIFF, FLAC, Ogg Vorbis or MP3";
+
     // Fails with a clear message when the file is missing or no known format can read it.
     std::unique_ptr<juce::AudioFormatReader> openReader (const juce::File& file);
 

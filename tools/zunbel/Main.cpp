@@ -14,7 +14,8 @@ namespace
         "usage: zunbel <command> [options]\n"
         "\n"
         "  info                         what a host sees: identity, buses, parameters, class IDs\n"
-        "  render IN OUT [options]      process IN (WAV, AIFF or FLAC) into OUT (format from its extension)\n"
+        "  render IN OUT [options]      process IN (WAV, AIFF, FLAC, Ogg Vorbis or MP3) into OUT\n"
+        "                               (WAV, AIFF or FLAC, from its extension)\n"
         "      --set ID=VALUE             set a parameter, as typed into a host (gain=-6, width=150, dc=on)\n"
         "      --preset FILE              start from a saved preset (--set values apply on top)\n"
         "      --automate ID=VALUE@SECONDS  change a parameter during the file\n"
@@ -24,6 +25,8 @@ namespace
         "  preset save FILE [--set ID=VALUE ...] [--force]   write a .vstpreset\n"
         "  preset show FILE             print a preset's parameters and state\n"
         "  demo [--dir DIR]             render a test file that needs fixing, and show the meters\n"
+        "  help, --help                 show this help\n"
+        "  --version                    show zunbel's version\n"
         "\n"
         "Every command takes --plugin PATH to load another build of the .vst3 bundle.\n";
 
@@ -37,13 +40,19 @@ namespace
         if (command == "preset")  return runPreset (rest);
         if (command == "demo")    return runDemo (rest);
 
+        if (command == "--version")
+        {
+            std::cout << "zunbel " << JucePlugin_VersionString << " (Kestrune Zunbel)\n";
+            return (int) ExitCode::ok;
+        }
+
         if (command.isEmpty() || command == "help" || command == "--help" || command == "-h")
         {
             std::cout << usage;
             return command.isEmpty() ? (int) ExitCode::usage : (int) ExitCode::ok;
         }
 
-        fail (ExitCode::usage, "unknown command '" + command + "'; commands: info, render, preset, demo, help");
+        fail (ExitCode::usage, "unknown command '" + command + "'; commands: info, render, preset, demo, help, --version");
     }
 }
 

@@ -1,5 +1,7 @@
 #include "PresetFile.h"
 
+#include "StateBlockGuard.h"
+
 #include "ToolError.h"
 #include "Vst3Sdk.h"
 
@@ -34,7 +36,8 @@ namespace
     juce::MemoryBlock chunk (const Vst3PresetFile& file, const juce::MemoryBlock& data, Steinberg::Vst::ChunkType type)
     {
         const auto* entry = file.getEntry (type);
-        if (entry == nullptr || entry->offset < 0 || entry->size < 0 || entry->offset + entry->size > (Steinberg::int64) data.getSize())
+        const auto total = (Steinberg::int64) data.getSize();
+        if (entry == nullptr || entry->offset < 0 || entry->size < 0 || entry->offset > total || entry->size > total - entry->offset)
             return {};
         return { static_cast<const char*> (data.getData()) + entry->offset, (size_t) entry->size };
     }
@@ -95,7 +98,9 @@ juce::String PresetFile::load (HostedPlugin& plugin, const juce::File& file)
     if (ownClass.has_value() && chunks->classId != ownClass->classId)
         fail (ExitCode::badInput, notAPreset + "it belongs to the plug-in class " + chunks->classId);
 
-    const auto xml = juce::AudioProcessor::getXmlFromBinary (chunks->component.getData(), (int) chunks->component.getSize());
+    // The same guard the plug-in puts in front of the XML reader: a preset comes from outside.
+    const auto block = StateBlockGuard::readable (chunks->component.getData(), (int) chunks->component.getSize());
+    const auto xml = juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
     if (xml == nullptr)
         fail (ExitCode::badInput, notAPreset + "its state block is damaged");
 

@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Applies the framework fixes in patches/juce/ to a JUCE 8 source tree (default: the one
+# scripts/setup.sh fetches). Each patch file says at its top what it fixes and why. A patch that
+# is already in the tree is left alone, so running this again changes nothing.
+#   bash scripts/patch-juce.sh [JUCE_DIR]
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+juce_dir="${1:-$root/third_party/juce}"
+[ -f "$juce_dir/CMakeLists.txt" ] || { echo "patch-juce: no JUCE tree at $juce_dir" >&2; exit 1; }
+command -v patch >/dev/null || { echo "patch-juce: the 'patch' program is needed (apt-get install patch)" >&2; exit 1; }
+
+for p in "$root"/patches/juce/*.patch; do
+  name=$(basename "$p")
+  if patch -d "$juce_dir" -p1 -R --dry-run --force --silent < "$p" >/dev/null 2>&1; then
+    continue
+  fi
+  if ! patch -d "$juce_dir" -p1 --forward --batch --silent --no-backup-if-mismatch < "$p"; then
+    echo "patch-juce: $name does not apply to $juce_dir" >&2
+    exit 1
+  fi
+  echo "patch-juce: applied $name"
+done

@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# Makes the .deb from this build as a packager does (cpack) and holds it to Debian's rules:
+# lintian finds no error and no warning; every binary in it is stripped, with its symbols kept
+# in the build tree under its build ID; and the stripped zunbel still loads the stripped module.
+# usage: check-deb.sh BUILD_DIR WORK_DIR
+set -euo pipefail
+build=$1
+work=$2
+rm -rf "$work"
+mkdir -p "$work"
+
+if ! cpack --config "$build/CPackConfig.cmake" -G DEB -B "$work" >"$work/cpack.log" 2>&1; then
+  cat "$work/cpack.log"
+  exit 1
+fi
+deb=$(find "$work" -maxdepth 1 -name '*.deb')
+echo "== lintian $(basename "$deb")"
+lintian --fail-on error,warning --show-overrides "$deb"
+
+root="$work/root"
+dpkg-deb -x "$deb" "$root"
+binaries=0
+while IFS= read -r -d '' file; do
+  readelf -h "$file" >/dev/null 2>&1 || continue
+  binaries=$((binaries + 1))
+  name=${file#"$root"}
+  if readelf -S --wide "$file" | grep -q ' \.symtab '; then
+    echo "FAIL: $name still has its symbol table"
+    exit 1
+  fi
+  id=$(readelf -n "$file" | sed -n 's/.*Build ID: \([0-9a-f]*\).*/\1/p')
+  symbols="$build/debug/.build-id/${id:0:2}/${id:2}.debug"
+  if [ -z "$id" ] || ! readelf -S --wide "$symbols" 2>/dev/null | grep -q ' \.symtab '; then
+    echo "FAIL: no symbols for $name (build ID '${id}') in $build/debug"
+    exit 1
+  fi
+  echo "ok: $name is stripped; its symbols are in ${symbols#"$build/"}"
+done < <(find "$root" -type f -print0)
+if [ "$binaries" -ne 2 ]; then
+  echo "FAIL: expected the module and zunbel in the package, found $binaries binaries"
+  exit 1
+fi
+
+"$root/usr/bin/zunbel" --version
+"$root/usr/bin/zunbel" info --plugin "$root/usr/lib/vst3/Kestrune Zunbel.vst3" | head -n 3

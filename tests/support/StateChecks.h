@@ -1,0 +1,33 @@
+#pragma once
+
+#include "Vst3Plugin.h"
+
+#include <optional>
+
+// What must hold after any bytes were handed to the module's state entry points, and the states
+// the checks start from; shared by the damaged-state tests and the state fuzzer.
+namespace state_checks
+{
+    // Every parameter away from its default, by parameter ID.
+    const std::map<juce::String, double>& movedValues();
+
+    // The plug-in's state block ("VC2!", length, text, zero byte) around the given XML text; the
+    // length field says the text's size unless another is given.
+    vst3_host::Bytes pluginBlock (const juce::String& xml, std::optional<juce::uint32> declaredLength = {});
+    juce::String movedXml();
+
+    Steinberg::Vst::ParamID bypassId (vst3_host::Plugin&);
+
+    // A state the module saves with every parameter moved and the host's bypass on.
+    vst3_host::Bytes savedMovedState (vst3_host::Plugin&);
+
+    // Back to every default, the host's bypass off.
+    void resetToDefaults (vst3_host::Plugin&);
+
+    bool sameValues (const std::map<juce::String, double>&, const std::map<juce::String, double>&);
+
+    // Empty when all is well; otherwise what is wrong: a parameter outside [0, 1] or not finite
+    // as the host sees it, a saved value outside its range or off its step, a missing value, or
+    // a block of audio that does not process or comes out not finite.
+    std::string problems (vst3_host::Plugin&);
+}

@@ -1,0 +1,224 @@
+#include "Vst3Plugin.h"
+
+#include <public.sdk/source/common/memorystream.h>
+#include <public.sdk/source/vst/hosting/hostclasses.h>
+
+#include <dlfcn.h>
+
+using namespace Steinberg;
+
+namespace vst3_host
+{
+    juce::String bundleBinary()
+    {
+        return juce::String (ZUNBEL_TEST_BUNDLE) + "/Contents/x86_64-linux/Kestrune Zunbel.so";
+    }
+
+    LoadedModule::LoadedModule()
+    {
+        handle = dlopen (bundleBinary().toRawUTF8(), RTLD_NOW | RTLD_LOCAL);
+        if (handle == nullptr)
+            return;
+        using Entry = bool (*) (void*);
+        using GetFactory = IPluginFactory* (PLUGIN_API*) ();
+        auto entry = reinterpret_cast<Entry> (dlsym (handle, "ModuleEntry"));
+        auto getFactory = reinterpret_cast<GetFactory> (dlsym (handle, "GetPluginFactory"));
+        if (entry != nullptr && getFactory != nullptr && entry (handle))
+            factory = getFactory();
+    }
+
+    LoadedModule::~LoadedModule()
+    {
+        if (factory != nullptr)
+            factory->release();
+        if (handle != nullptr)
+        {
+            using Exit = bool (*)();
+            if (auto exitModule = reinterpret_cast<Exit> (dlsym (handle, "ModuleExit")))
+                exitModule();
+            dlclose (handle);
+        }
+    }
+
+    namespace
+    {
+        // The framework's controller keeps a reference to the host context it was given beyond
+        // its own release, so the context lives as long as the program, as a host's would.
+        Vst::HostApplication& hostContext()
+        {
+            static auto* host = new Vst::HostApplication();
+            return *host;
+        }
+
+        tresult withStream (const void* data, size_t size, const std::function<tresult (IBStream*)>& use)
+        {
+            auto* stream = new MemoryStream();
+            int32 written = 0;
+            if (size > 0)
+                stream->write (const_cast<void*> (data), (int32) size, &written);
+            stream->seek (0, IBStream::kIBSeekSet, nullptr);
+            const auto result = use (stream);
+            stream->release();
+            return result;
+        }
+    }
+
+    Plugin::Plugin (LoadedModule& module)
+    {
+        if (module.factory == nullptr)
+            return;
+
+        PClassInfo componentInfo;
+        if (module.factory->getClassInfo (0, &componentInfo) != kResultOk
+            || module.factory->createInstance (componentInfo.cid, Vst::IComponent::iid, (void**) &component) != kResultOk
+            || component->initialize (&hostContext()) != kResultOk)
+            return;
+
+        TUID controllerCid;
+        if (component->getControllerClassId (controllerCid) != kResultOk
+            || module.factory->createInstance (controllerCid, Vst::IEditController::iid, (void**) &controller) != kResultOk
+            || controller->initialize (&hostContext()) != kResultOk)
+            return;
+
+        if (component->queryInterface (Vst::IConnectionPoint::iid, (void**) &componentPoint) != kResultOk
+            || controller->queryInterface (Vst::IConnectionPoint::iid, (void**) &controllerPoint) != kResultOk)
+            return;
+        componentPoint->connect (controllerPoint);
+        controllerPoint->connect (componentPoint);
+
+        Vst::IAudioProcessor* audio = nullptr;
+        if (component->queryInterface (Vst::IAudioProcessor::iid, (void**) &audio) != kResultOk)
+            return;
+
+        Vst::SpeakerArrangement stereo = Vst::SpeakerArr::kStereo;
+        Vst::ProcessSetup setup { Vst::kRealtime, Vst::kSample32, 512, 48000.0 };
+        if (audio->setBusArrangements (&stereo, 1, &stereo, 1) != kResultOk
+            || audio->setupProcessing (setup) != kResultOk
+            || component->setActive (true) != kResultOk)
+        {
+            audio->release();
+            return;
+        }
+        audio->setProcessing (true);
+        processor = audio;
+    }
+
+    Plugin::~Plugin()
+    {
+        close();
+    }
+
+    bool Plugin::close()
+    {
+        if (processor != nullptr)
+        {
+            processor->setProcessing (false);
+            component->setActive (false);
+            processor->release();
+        }
+        if (componentPoint != nullptr && controllerPoint != nullptr)
+        {
+            componentPoint->disconnect (controllerPoint);
+            controllerPoint->disconnect (componentPoint);
+        }
+        if (componentPoint != nullptr)
+            componentPoint->release();
+        if (controllerPoint != nullptr)
+            controllerPoint->release();
+        bool released = true;
+        if (controller != nullptr)
+        {
+            controller->terminate();
+            released = controller->release() == 0 && released;
+        }
+        if (component != nullptr)
+        {
+            component->terminate();
+            released = component->release() == 0 && released;
+        }
+        processor = nullptr;
+        componentPoint = controllerPoint = nullptr;
+        controller = nullptr;
+        component = nullptr;
+        return released;
+    }
+
+    tresult Plugin::restore (const void* data, size_t size)
+    {
+        const auto result = setComponentState (data, size);
+        setControllerComponentState (data, size);
+        return result;
+    }
+
+    tresult Plugin::setComponentState (const void* data, size_t size)
+    {
+        return withStream (data, size, [this] (IBStream* s) { return component->setState (s); });
+    }
+
+    tresult Plugin::setControllerComponentState (const void* data, size_t size)
+    {
+        return withStream (data, size, [this] (IBStream* s) { return controller->setComponentState (s); });
+    }
+
+    tresult Plugin::setControllerState (const void* data, size_t size)
+    {
+        return withStream (data, size, [this] (IBStream* s) { return controller->setState (s); });
+    }
+
+    Bytes Plugin::componentState()
+    {
+        auto* stream = new MemoryStream();
+        Bytes bytes;
+        if (component->getState (stream) == kResultOk)
+        {
+            const auto* data = reinterpret_cast<const juce::uint8*> (stream->getData());
+            bytes.assign (data, data + stream->getSize());
+        }
+        stream->release();
+        return bytes;
+    }
+
+    std::vector<Vst::ParameterInfo> Plugin::parameterInfos()
+    {
+        std::vector<Vst::ParameterInfo> infos ((size_t) controller->getParameterCount());
+        for (size_t i = 0; i < infos.size(); ++i)
+            controller->getParameterInfo ((int32) i, infos[i]);
+        return infos;
+    }
+
+    bool Plugin::process (float* left, float* right, int numSamples)
+    {
+        float* inputs[] { left, right };
+        float* outputs[] { left, right };
+        Vst::AudioBusBuffers in, out;
+        in.numChannels = out.numChannels = 2;
+        in.channelBuffers32 = inputs;
+        out.channelBuffers32 = outputs;
+
+        Vst::ProcessData data;
+        data.processMode = Vst::kRealtime;
+        data.symbolicSampleSize = Vst::kSample32;
+        data.numSamples = numSamples;
+        data.numInputs = 1;
+        data.numOutputs = 1;
+        data.inputs = &in;
+        data.outputs = &out;
+        return processor->process (data) == kResultOk;
+    }
+
+    std::map<juce::String, double> savedValues (const Bytes& state)
+    {
+        std::map<juce::String, double> values;
+        if (state.size() < 9 || std::memcmp (state.data(), "VC2!", 4) != 0)
+            return values;
+
+        const auto length = (size_t) juce::ByteOrder::littleEndianInt (state.data() + 4);
+        const auto available = juce::jmin (length, state.size() - 8);
+        const auto text = juce::String::fromUTF8 (reinterpret_cast<const char*> (state.data() + 8), (int) available);
+        if (const auto xml = juce::parseXML (text))
+            for (const auto* child : xml->getChildIterator())
+                if (child->hasAttribute ("id") && child->hasAttribute ("value"))
+                    values[child->getStringAttribute ("id")] = child->getDoubleAttribute ("value");
+        return values;
+    }
+}

@@ -1,0 +1,79 @@
+#pragma once
+
+// The built module driven through the VST3 interfaces alone, the way a host drives it: the
+// module opened with dlopen, its factory, an audio component and an edit controller, connected.
+
+#include <juce_core/juce_core.h>
+
+#define JUCE_VST3HEADERS_INCLUDE_HEADERS_ONLY 1
+#include <juce_audio_processors/format_types/juce_VST3Headers.h>
+
+#include <map>
+#include <vector>
+
+namespace vst3_host
+{
+    using Bytes = std::vector<juce::uint8>;
+
+    juce::String bundleBinary();
+
+    // The module opened as a host opens it: dlopen, ModuleEntry, GetPluginFactory; closed again
+    // (ModuleExit, dlclose) when this goes.
+    struct LoadedModule
+    {
+        LoadedModule();
+        ~LoadedModule();
+
+        void* handle = nullptr;
+        Steinberg::IPluginFactory* factory = nullptr;
+
+        JUCE_DECLARE_NON_COPYABLE (LoadedModule)
+    };
+
+    // One instance: component and controller created from the factory, initialised, connected,
+    // bus arrangement and processing set up for 48 kHz stereo.
+    class Plugin
+    {
+    public:
+        explicit Plugin (LoadedModule&);
+        ~Plugin();
+
+        // Ends the instance as a host does; true when the component and the controller were
+        // then released for good (no reference left behind). The destructor closes it too.
+        bool close();
+
+        bool isValid() const { return component != nullptr && controller != nullptr && processor != nullptr; }
+
+        // A project's state restored as a host restores it: the component takes it, then the
+        // controller is told (IEditController::setComponentState) and takes over the values.
+        Steinberg::tresult restore (const void* data, size_t size);
+
+        // The three state entry points a host calls, each given the bytes as a memory stream.
+        Steinberg::tresult setComponentState (const void* data, size_t size);
+        Steinberg::tresult setControllerComponentState (const void* data, size_t size);
+        Steinberg::tresult setControllerState (const void* data, size_t size);
+
+        Bytes componentState();
+
+        // The controller's parameters: their IDs, flags and normalised values.
+        std::vector<Steinberg::Vst::ParameterInfo> parameterInfos();
+        double normalisedValue (Steinberg::Vst::ParamID id) { return controller->getParamNormalized (id); }
+
+        // Processes one block in place.
+        bool process (float* left, float* right, int numSamples);
+
+        Steinberg::Vst::IComponent* component = nullptr;
+        Steinberg::Vst::IEditController* controller = nullptr;
+        Steinberg::Vst::IAudioProcessor* processor = nullptr;
+
+    private:
+        Steinberg::Vst::IConnectionPoint* componentPoint = nullptr;
+        Steinberg::Vst::IConnectionPoint* controllerPoint = nullptr;
+
+        JUCE_DECLARE_NON_COPYABLE (Plugin)
+    };
+
+    // The ten values a saved state holds, read from the plug-in's own block inside it (the text
+    // after "VC2!" and its length), by parameter ID. Empty when the block holds no such XML.
+    std::map<juce::String, double> savedValues (const Bytes& state);
+}
