@@ -52,6 +52,30 @@ namespace
         }
     }
 
+    // The framework's XML reader keeps an attribute written twice in one element, and the tree
+    // then holds two properties of that name: the parameter takes the first, a later save writes
+    // the last. Keep only the first, the one that counts, everywhere in the tree.
+    void keepTheFirstOfRepeatedProperties (juce::ValueTree tree)
+    {
+        juce::NamedValueSet first;
+        for (int i = 0; i < tree.getNumProperties(); ++i)
+        {
+            const auto name = tree.getPropertyName (i);
+            if (! first.contains (name))
+                first.set (name, tree.getProperty (name));
+        }
+
+        if (first.size() != tree.getNumProperties())
+        {
+            tree.removeAllProperties (nullptr);
+            for (const auto& property : first)
+                tree.setProperty (property.name, property.value, nullptr);
+        }
+
+        for (auto child : tree)
+            keepTheFirstOfRepeatedProperties (child);
+    }
+
     // A "value" that reads as NaN cannot be limited to a range and would reach the audio path as
     // NaN; it is treated like a missing value, which gives the parameter its default.
     void dropValuesThatAreNotNumbers (juce::ValueTree& restored, juce::AudioProcessorValueTreeState& state)
@@ -77,6 +101,7 @@ void TamskZunbelProcessor::setStateInformation (const void* data, int sizeInByte
     if (const auto xml = getXmlFromBinary (block.getData(), (int) block.getSize()))
     {
         auto restored = juce::ValueTree::fromXml (*xml);
+        keepTheFirstOfRepeatedProperties (restored);
         dropValuesThatAreNotNumbers (restored, apvts);
         keepParametersTheTreeDoesNotName (restored, apvts);
         apvts.replaceState (restored);

@@ -119,6 +119,24 @@ TEST (State, ValuesFromTheBlockAreDefaultedLimitedAndSnapped)
     }
 }
 
+TEST (State, AnAttributeWrittenTwiceCountsOnceAsItsFirst)
+{
+    TamskZunbelProcessor processor;
+    restore (processor, blockFromXml ("<PARAMETERS><PARAM id=\"pan\" value=\"40\" value=\"150\"/>"
+                                      "<NOTE text=\"first\" text=\"second\"/></PARAMETERS>"));
+    EXPECT_EQ (realValue (processor.apvts, ParamIDs::pan), 40.0f);
+
+    const auto saved = stateOf (processor);
+    const auto xml = xmlOf (saved);
+    EXPECT_TRUE (xml.contains ("<PARAM id=\"pan\" value=\"40")) << xml;
+    EXPECT_FALSE (xml.contains ("150")) << xml;
+    EXPECT_TRUE (xml.contains ("<NOTE text=\"first\"/>")) << xml;
+
+    TamskZunbelProcessor reloaded;
+    restore (reloaded, saved);
+    EXPECT_EQ (realValue (reloaded.apvts, ParamIDs::pan), 40.0f);
+}
+
 TEST (State, SavedValuesAreWhatTheParametersHoldAfterAnyRestore)
 {
     // Values the parameter limits or snaps, including to the value it already had.

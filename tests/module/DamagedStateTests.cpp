@@ -271,3 +271,4 @@ TEST_F (DamagedState, ForeignBytes)
     EXPECT_EQ (plugin->component->setState (nullptr), kInvalidArgument);
 }
 
+
