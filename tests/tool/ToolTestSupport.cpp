@@ -37,11 +37,18 @@ namespace tool_testing
         folder.deleteRecursively();
     }
 
-    std::map<juce::String, juce::MemoryBlock> TempFolder::snapshot() const
+    std::map<juce::String, std::string> TempFolder::snapshot() const
     {
-        std::map<juce::String, juce::MemoryBlock> files;
+        // Held as std::string: comparing two empty juce::MemoryBlocks hands memcmp null pointers.
+        std::map<juce::String, std::string> files;
         for (const auto& file : folder.findChildFiles (juce::File::findFiles, true, "*", juce::File::FollowSymlinks::no))
-            file.loadFileAsData (files[file.getRelativePathFrom (folder)]);
+        {
+            juce::MemoryBlock bytes;
+            file.loadFileAsData (bytes);
+            auto& held = files[file.getRelativePathFrom (folder)];
+            if (! bytes.isEmpty())
+                held.assign (static_cast<const char*> (bytes.getData()), bytes.getSize());
+        }
         return files;
     }
 

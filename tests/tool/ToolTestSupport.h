@@ -24,7 +24,7 @@ namespace tool_testing
         TempFolder();
         ~TempFolder();
         juce::File operator[] (const juce::String& name) const { return folder.getChildFile (name); }
-        std::map<juce::String, juce::MemoryBlock> snapshot() const;   // every file and its bytes
+        std::map<juce::String, std::string> snapshot() const;   // every file and its bytes
 
         juce::File folder;
     };
