@@ -1,7 +1,9 @@
 #include "StereoChain.h"
 
+#include <algorithm>
 #include <cmath>
 #include <initializer_list>
+#include <limits>
 #include <utility>
 
 // GCC splits the sample loop into a copy for every combination of the polarity and swap flags;
@@ -54,6 +56,7 @@ namespace
         double sumLR;
         Pair sumSquares;   // left times left, right times right
         float gain;
+        float peakLeft, peakRight;
     };
 
     // One pass over the block. The DC and bass-mono stages are chosen per block, so the loop
@@ -107,8 +110,12 @@ namespace
             s.sumLR = weighted[0] * out[1] + b.k * s.sumLR;
             s.sumSquares = weighted * out + k * s.sumSquares;
 
-            left[i] = (float) out[0];
-            right[i] = (float) out[1];
+            const float outL = (float) out[0];
+            const float outR = (float) out[1];
+            s.peakLeft = std::max (s.peakLeft, std::abs (outL));
+            s.peakRight = std::max (s.peakRight, std::abs (outR));
+            left[i] = outL;
+            right[i] = outR;
         }
 
         state = s;
@@ -124,6 +131,7 @@ void StereoChain::prepare (double newSampleRate) noexcept
     bassPrevIn1 = bassPrevOut1 = bassPrevIn2 = bassPrevOut2 = 0.0;
     sumLR = sumLL = sumRR = 0.0;
     smoothedGain = -1.0f;
+    blockPeakLeft = blockPeakRight = 0.0f;
 }
 
 void StereoChain::process (float* left, float* right, int numSamples, const StereoChainParams& params) noexcept
@@ -154,7 +162,7 @@ void StereoChain::process (float* left, float* right, int numSamples, const Ster
 
     LoopState s { pair (dcPrevInL, dcPrevInR), pair (dcPrevOutL, dcPrevOutR),
                   bassPrevIn1, bassPrevOut1, bassPrevOut2,
-                  sumLR, pair (sumLL, sumRR), smoothedGain };
+                  sumLR, pair (sumLL, sumRR), smoothedGain, 0.0f, 0.0f };
 
     const bool bassOn = params.bassMono && ! params.mono;
     if (params.dc)
@@ -174,6 +182,12 @@ void StereoChain::process (float* left, float* right, int numSamples, const Ster
     sumLL = s.sumSquares[0];
     sumRR = s.sumSquares[1];
     smoothedGain = s.gain;
+
+    // The running maximum passes over NaN outputs; a NaN output also turns its channel's sum of
+    // squares into NaN for the rest of the block, which is how such a block is recognised.
+    constexpr auto unknown = std::numeric_limits<float>::quiet_NaN();
+    blockPeakLeft = std::isnan (sumLL) ? unknown : s.peakLeft;
+    blockPeakRight = std::isnan (sumRR) ? unknown : s.peakRight;
 
     clearNonFiniteMemories();
 }

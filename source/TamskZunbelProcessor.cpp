@@ -1,6 +1,5 @@
 #include "TamskZunbelProcessor.h"
 
-#include "Metering.h"
 #include "ui/TamskZunbelEditor.h"
 
 TamskZunbelProcessor::TamskZunbelProcessor()
@@ -51,8 +50,8 @@ void TamskZunbelProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
     chain.process (buffer.getWritePointer (0), buffer.getWritePointer (1), numSamples, params);
 
     correlation = Metering::correlation (chain.sumLR, chain.sumLL, chain.sumRR);
-    peakLeftDb = Metering::peakDb (buffer, 0);
-    peakRightDb = Metering::peakDb (buffer, 1);
+    peakLeftDb = leftLevel.fromMagnitude (Metering::peakMagnitude (chain.blockPeakLeft, buffer, 0));
+    peakRightDb = rightLevel.fromMagnitude (Metering::peakMagnitude (chain.blockPeakRight, buffer, 1));
 }
 
 double TamskZunbelProcessor::getTailLengthSeconds() const { return 0.0; }
