@@ -34,6 +34,15 @@ namespace
 
     inline Pair pair (double left, double right) noexcept { return Pair { left, right }; }
 
+    // The larger and the smaller of each lane, each one vector instruction where Pair is a vector.
+   #if defined(__GNUC__)
+    inline Pair highest (Pair a, Pair b) noexcept { return a < b ? b : a; }
+    inline Pair lowest (Pair a, Pair b) noexcept { return b < a ? b : a; }
+   #else
+    inline Pair highest (Pair a, Pair b) noexcept { return { { a[0] < b[0] ? b[0] : a[0], a[1] < b[1] ? b[1] : a[1] } }; }
+    inline Pair lowest (Pair a, Pair b) noexcept { return { { b[0] < a[0] ? b[0] : a[0], b[1] < a[1] ? b[1] : a[1] } }; }
+   #endif
+
     // What one block needs, worked out once before its samples.
     struct BlockSettings
     {
@@ -56,7 +65,7 @@ namespace
         double sumLR;
         Pair sumSquares;   // left times left, right times right
         float gain;
-        float peakLeft, peakRight;
+        Pair highestOut, lowestOut;   // of the block so far, from 0
     };
 
     // One pass over the block. The DC and bass-mono stages are chosen per block, so the loop
@@ -110,12 +119,11 @@ namespace
             s.sumLR = weighted[0] * out[1] + b.k * s.sumLR;
             s.sumSquares = weighted * out + k * s.sumSquares;
 
-            const float outL = (float) out[0];
-            const float outR = (float) out[1];
-            s.peakLeft = std::max (s.peakLeft, std::abs (outL));
-            s.peakRight = std::max (s.peakRight, std::abs (outR));
-            left[i] = outL;
-            right[i] = outR;
+            s.highestOut = highest (s.highestOut, out);
+            s.lowestOut = lowest (s.lowestOut, out);
+
+            left[i] = (float) out[0];
+            right[i] = (float) out[1];
         }
 
         state = s;
@@ -162,7 +170,7 @@ void StereoChain::process (float* left, float* right, int numSamples, const Ster
 
     LoopState s { pair (dcPrevInL, dcPrevInR), pair (dcPrevOutL, dcPrevOutR),
                   bassPrevIn1, bassPrevOut1, bassPrevOut2,
-                  sumLR, pair (sumLL, sumRR), smoothedGain, 0.0f, 0.0f };
+                  sumLR, pair (sumLL, sumRR), smoothedGain, pair (0.0, 0.0), pair (0.0, 0.0) };
 
     const bool bassOn = params.bassMono && ! params.mono;
     if (params.dc)
@@ -183,11 +191,18 @@ void StereoChain::process (float* left, float* right, int numSamples, const Ster
     sumRR = s.sumSquares[1];
     smoothedGain = s.gain;
 
-    // The running maximum passes over NaN outputs; a NaN output also turns its channel's sum of
-    // squares into NaN for the rest of the block, which is how such a block is recognised.
-    constexpr auto unknown = std::numeric_limits<float>::quiet_NaN();
-    blockPeakLeft = std::isnan (sumLL) ? unknown : s.peakLeft;
-    blockPeakRight = std::isnan (sumRR) ? unknown : s.peakRight;
+    // Rounding to float keeps the order of values, so the largest magnitude among the double
+    // outputs, rounded, is the largest magnitude among the float samples. The running extremes
+    // pass over NaN outputs; a NaN output also turns its channel's sum of squares into NaN for the
+    // rest of the block, which is how such a block is recognised.
+    const auto peakOf = [] (double highestOut, double lowestOut, double sumOfSquares)
+    {
+        if (std::isnan (sumOfSquares))
+            return std::numeric_limits<float>::quiet_NaN();
+        return std::abs ((float) std::max (highestOut, -lowestOut));
+    };
+    blockPeakLeft = peakOf (s.highestOut[0], s.lowestOut[0], sumLL);
+    blockPeakRight = peakOf (s.highestOut[1], s.lowestOut[1], sumRR);
 
     clearNonFiniteMemories();
 }
