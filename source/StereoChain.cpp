@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <initializer_list>
 #include <limits>
 #include <utility>
@@ -68,9 +69,9 @@ namespace
         Pair highestOut, lowestOut;   // of the block so far, from 0
     };
 
-    // One pass over the block. The DC and bass-mono stages are chosen per block, so the loop
-    // carries only the dependency chains of the stages that run.
-    template <bool dcOn, bool bassOn>
+    // One pass over the block. The DC and bass-mono stages, and whether the gain still glides,
+    // are chosen per block, so the loop carries only the dependency chains of what runs.
+    template <bool dcOn, bool bassOn, bool gainMoves>
     KEEP_LOOP_WHOLE void runSamples (float* left, float* right, int numSamples, const BlockSettings& settings, LoopState& state) noexcept
     {
         // Local copies: the sample stores go through float pointers, which the compiler must
@@ -81,7 +82,8 @@ namespace
 
         for (int i = 0; i < numSamples; ++i)
         {
-            s.gain = s.gain + (b.targetGain - s.gain) * 0.001f;
+            if constexpr (gainMoves)
+                s.gain = s.gain + (b.targetGain - s.gain) * 0.001f;
 
             Pair in = pair (left[i], right[i]);
 
@@ -127,6 +129,24 @@ namespace
         }
 
         state = s;
+    }
+
+    // A gain that the smoothing step leaves on the same bits (the target itself, or a value so
+    // close to it that the step rounds away) stays on them for every sample that follows, so its
+    // block can skip the step: the gain's recurrence is the longest dependency chain of the loop.
+    inline bool gainHasSettled (float target, float gain) noexcept
+    {
+        const float next = gain + (target - gain) * 0.001f;
+        return std::memcmp (&next, &gain, sizeof (gain)) == 0;
+    }
+
+    template <bool dcOn, bool bassOn>
+    void runStages (float* left, float* right, int numSamples, const BlockSettings& settings, LoopState& state) noexcept
+    {
+        if (gainHasSettled (settings.targetGain, state.gain))
+            runSamples<dcOn, bassOn, false> (left, right, numSamples, settings, state);
+        else
+            runSamples<dcOn, bassOn, true> (left, right, numSamples, settings, state);
     }
 }
 
@@ -174,9 +194,9 @@ void StereoChain::process (float* left, float* right, int numSamples, const Ster
 
     const bool bassOn = params.bassMono && ! params.mono;
     if (params.dc)
-        bassOn ? runSamples<true, true> (left, right, numSamples, b, s) : runSamples<true, false> (left, right, numSamples, b, s);
+        bassOn ? runStages<true, true> (left, right, numSamples, b, s) : runStages<true, false> (left, right, numSamples, b, s);
     else
-        bassOn ? runSamples<false, true> (left, right, numSamples, b, s) : runSamples<false, false> (left, right, numSamples, b, s);
+        bassOn ? runStages<false, true> (left, right, numSamples, b, s) : runStages<false, false> (left, right, numSamples, b, s);
 
     dcPrevInL = s.dcIn[0];
     dcPrevInR = s.dcIn[1];

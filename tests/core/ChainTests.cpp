@@ -302,6 +302,34 @@ TEST (StereoChain, GainRampsByOneThousandthPerSampleAcrossBlocks)
     EXPECT_LT (expected, target);
 }
 
+TEST (StereoChain, AGainThatHasSettledKeepsThePlainArithmetic)
+{
+    // After a jump the gain glides until its step rounds away, on its target or an ulp or so off
+    // it; from then on blocks leave out the step, and every sample must still match.
+    for (float to : { 6.0f, -24.0f, 0.5f, 0.0f })
+    {
+        auto chain = preparedChain();
+        ReferenceChain reference;
+        StereoChainParams p;
+        p.width = 1.5f;
+        p.pan = 0.25f;
+        float gainBefore = 0.0f;
+        for (int block = 0; block < 1000; ++block)
+        {
+            p.gainDb = block == 0 ? -3.0f : to;
+            auto a = randomStereo (64, (unsigned) block), b = a;
+            gainBefore = chain.smoothedGain;
+            chain.process (a.left.data(), a.right.data(), 64, p);
+            reference.process (b.left.data(), b.right.data(), 64, p);
+            ASSERT_EQ (a.left, b.left) << to << " block " << block;
+            ASSERT_EQ (a.right, b.right) << to << " block " << block;
+            expectSameSumsAndPeaks (chain, reference, b);
+            ASSERT_EQ (chain.smoothedGain, reference.smoothed) << to << " block " << block;
+        }
+        EXPECT_EQ (chain.smoothedGain, gainBefore) << to << ": the gain should have settled by now";
+    }
+}
+
 TEST (StereoChain, FirstBlockStartsAtTargetAfterConstructionAndAfterPrepare)
 {
     StereoChainParams params;
