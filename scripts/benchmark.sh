@@ -10,7 +10,7 @@ bash scripts/setup.sh
 # benchmarks use it, so it is installed here rather than by set-up; without it those rows are left out.
 if ! dpkg-query -W -f='${Status}' x42-plugins 2>/dev/null | grep -q "install ok installed"; then
   as_root() { if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi; }
-  as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends x42-plugins \
+  { as_root apt-get update -qq && as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends x42-plugins; } \
     || echo "benchmark: x42-plugins could not be installed; the peer rows are left out" >&2
 fi
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release
