@@ -2,7 +2,7 @@
 
 #include "StereoChainParams.h"
 
-#include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_audio_processors/juce_audio_processors.h>
 
 #include <benchmark/benchmark.h>
 
@@ -38,23 +38,35 @@ namespace bench
     }
 
     // One block per iteration, each starting from the same input so the work per iteration
-    // stays the same; process is given the block and its index.
+    // stays the same; process is given the block and its index. With distinctBlocks above one,
+    // the blocks take turns through that many different stretches of noise, so that levels and
+    // peaks change from block to block as they do in real audio.
     template <typename Process>
-    void repeatBlock (benchmark::State& state, Process&& process)
+    void repeatBlock (benchmark::State& state, Process&& process, int distinctBlocks = 1)
     {
         const int n = (int) state.range (0);
-        const auto source = noise (n);
+        const auto source = noise (n * distinctBlocks);
         juce::AudioBuffer<float> work (2, n);
         juce::ScopedNoDenormals noDenormals;
         long block = 0;
         for (auto _ : state)
         {
-            work.copyFrom (0, 0, source, 0, 0, n);
-            work.copyFrom (1, 0, source, 1, 0, n);
+            const int start = (int) (block % distinctBlocks) * n;
+            work.copyFrom (0, 0, source, 0, start, n);
+            work.copyFrom (1, 0, source, 1, start, n);
             process (work, block++);
             benchmark::DoNotOptimize (work.getReadPointer (0));
             benchmark::ClobberMemory();
         }
         state.SetItemsProcessed (state.iterations() * n);
+    }
+
+    // A processor prepared for the block size and timed on repeated blocks.
+    inline void processBlocks (benchmark::State& state, juce::AudioProcessor& processor, int distinctBlocks = 1)
+    {
+        processor.prepareToPlay (48000.0, (int) state.range (0));
+        juce::MidiBuffer midi;
+        repeatBlock (state, [&] (juce::AudioBuffer<float>& work, long) { processor.processBlock (work, midi); }, distinctBlocks);
+        processor.releaseResources();
     }
 }

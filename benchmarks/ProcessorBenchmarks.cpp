@@ -2,6 +2,7 @@
 // in-process processor; construction and state against the framework's empty processor.
 
 #include "BenchmarkSignals.h"
+#include "EmptyProcessor.h"
 #include "HostedPlugin.h"
 #include "ParamIDs.h"
 #include "TamskZunbelProcessor.h"
@@ -21,19 +22,11 @@ namespace
                     p->setValueNotifyingHost (value);
     }
 
-    void processBlocks (benchmark::State& state, juce::AudioProcessor& processor)
-    {
-        processor.prepareToPlay (48000.0, (int) state.range (0));
-        juce::MidiBuffer midi;
-        bench::repeatBlock (state, [&] (juce::AudioBuffer<float>& work, long) { processor.processBlock (work, midi); });
-        processor.releaseResources();
-    }
-
     void ProcessBlock (benchmark::State& state)
     {
         TamskZunbelProcessor processor;
         setAllOn (processor);
-        processBlocks (state, processor);
+        bench::processBlocks (state, processor);
     }
 
     void ChainAlone (benchmark::State& state)
@@ -52,34 +45,10 @@ namespace
     {
         HostedPlugin plugin (HostedPlugin::defaultBundle(), 48000.0, (int) state.range (0));
         setAllOn (plugin.instance());
-        processBlocks (state, plugin.instance());
+        bench::processBlocks (state, plugin.instance());
     }
 
     void InProcess (benchmark::State& state) { ProcessBlock (state); }
-
-    // The framework's processor with nothing of its own: same buses, no parameters.
-    struct EmptyProcessor : juce::AudioProcessor
-    {
-        EmptyProcessor()
-            : juce::AudioProcessor (BusesProperties().withInput ("Input", juce::AudioChannelSet::stereo(), true)
-                                                     .withOutput ("Output", juce::AudioChannelSet::stereo(), true)) {}
-        const juce::String getName() const override { return {}; }
-        void prepareToPlay (double, int) override {}
-        void releaseResources() override {}
-        void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-        double getTailLengthSeconds() const override { return 0; }
-        bool acceptsMidi() const override { return false; }
-        bool producesMidi() const override { return false; }
-        juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-        bool hasEditor() const override { return false; }
-        int getNumPrograms() override { return 1; }
-        int getCurrentProgram() override { return 0; }
-        void setCurrentProgram (int) override {}
-        const juce::String getProgramName (int) override { return {}; }
-        void changeProgramName (int, const juce::String&) override {}
-        void getStateInformation (juce::MemoryBlock&) override {}
-        void setStateInformation (const void*, int) override {}
-    };
 
     void CreateEmptyProcessor (benchmark::State& state)
     {

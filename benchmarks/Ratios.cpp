@@ -57,6 +57,9 @@ namespace
         for (int n : { 32, 512 })
             r.push_back ({ "VST3 module vs in-process", "HostedModule/" + std::to_string (n), "InProcess/" + std::to_string (n),
                            n == 32 ? 2.0 : 0.0 });
+        for (int n : { 32, 64, 128, 512 })
+            r.push_back ({ "per frame vs peer balance LV2, defaults", "HostedDefault/" + std::to_string (n),
+                           "PeerBalance/" + std::to_string (n), n == 512 ? 0.7 : 1.0 });
         for (int block : { 100, 1000, 5000 })
             r.push_back ({ "16 tail blocks vs the first 16 silent", "DecayTail/" + std::to_string (block), "DecayTail/0", 0.0 });
         r.push_back ({ "construct+destroy vs empty processor", "CreateProcessor", "CreateEmptyProcessor", 3.0 });
@@ -84,6 +87,16 @@ void RatioReporter::printTable() const
         if (row.target > 0)
             std::snprintf (target, sizeof (target), "%s%.2f", ratio <= row.target ? "<=" : "!>", row.target);
         std::printf ("%-40s %-28s %14.1f %14.1f %8.3f %8s\n", row.what, row.measured.c_str(), m, b, ratio, target);
+    }
+    // The plug-in's own cost per block through the host path: what it takes above the floor
+    // module, which passes the framework's code with the same buses and parameters.
+    for (int n : { 32, 64, 128, 512 })
+    {
+        const auto size = std::to_string (n);
+        const double own = nanoseconds ("HostedDefault/" + size), floor = nanoseconds ("FloorModule/" + size);
+        if (own >= 0 && floor > 0)
+            std::printf ("%-40s %-28s %14.1f %14.1f %8s %8s\n", "own ns per block above the floor", ("HostedDefault/" + size).c_str(),
+                         own - floor, floor, "-", "-");
     }
     for (const auto& [name, multiple] : realTime)
         std::printf ("%-40s %-28s %14.1f %14s %8.1f %8s\n", "render, times faster than real time", name.c_str(),

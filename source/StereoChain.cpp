@@ -1,7 +1,10 @@
 #include "StereoChain.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <initializer_list>
+#include <limits>
 #include <utility>
 
 // GCC splits the sample loop into a copy for every combination of the polarity and swap flags;
@@ -32,6 +35,15 @@ namespace
 
     inline Pair pair (double left, double right) noexcept { return Pair { left, right }; }
 
+    // The larger and the smaller of each lane, each one vector instruction where Pair is a vector.
+   #if defined(__GNUC__)
+    inline Pair highest (Pair a, Pair b) noexcept { return a < b ? b : a; }
+    inline Pair lowest (Pair a, Pair b) noexcept { return b < a ? b : a; }
+   #else
+    inline Pair highest (Pair a, Pair b) noexcept { return { { a[0] < b[0] ? b[0] : a[0], a[1] < b[1] ? b[1] : a[1] } }; }
+    inline Pair lowest (Pair a, Pair b) noexcept { return { { b[0] < a[0] ? b[0] : a[0], b[1] < a[1] ? b[1] : a[1] } }; }
+   #endif
+
     // What one block needs, worked out once before its samples.
     struct BlockSettings
     {
@@ -54,11 +66,12 @@ namespace
         double sumLR;
         Pair sumSquares;   // left times left, right times right
         float gain;
+        Pair highestOut, lowestOut;   // of the block so far, from 0
     };
 
-    // One pass over the block. The DC and bass-mono stages are chosen per block, so the loop
-    // carries only the dependency chains of the stages that run.
-    template <bool dcOn, bool bassOn>
+    // One pass over the block. The DC and bass-mono stages, and whether the gain still glides,
+    // are chosen per block, so the loop carries only the dependency chains of what runs.
+    template <bool dcOn, bool bassOn, bool gainMoves>
     KEEP_LOOP_WHOLE void runSamples (float* left, float* right, int numSamples, const BlockSettings& settings, LoopState& state) noexcept
     {
         // Local copies: the sample stores go through float pointers, which the compiler must
@@ -69,7 +82,8 @@ namespace
 
         for (int i = 0; i < numSamples; ++i)
         {
-            s.gain = s.gain + (b.targetGain - s.gain) * 0.001f;
+            if constexpr (gainMoves)
+                s.gain = s.gain + (b.targetGain - s.gain) * 0.001f;
 
             Pair in = pair (left[i], right[i]);
 
@@ -107,11 +121,32 @@ namespace
             s.sumLR = weighted[0] * out[1] + b.k * s.sumLR;
             s.sumSquares = weighted * out + k * s.sumSquares;
 
+            s.highestOut = highest (s.highestOut, out);
+            s.lowestOut = lowest (s.lowestOut, out);
+
             left[i] = (float) out[0];
             right[i] = (float) out[1];
         }
 
         state = s;
+    }
+
+    // A gain that the smoothing step leaves on the same bits (the target itself, or a value so
+    // close to it that the step rounds away) stays on them for every sample that follows, so its
+    // block can skip the step: the gain's recurrence is the longest dependency chain of the loop.
+    inline bool gainHasSettled (float target, float gain) noexcept
+    {
+        const float next = gain + (target - gain) * 0.001f;
+        return std::memcmp (&next, &gain, sizeof (gain)) == 0;
+    }
+
+    template <bool dcOn, bool bassOn>
+    void runStages (float* left, float* right, int numSamples, const BlockSettings& settings, LoopState& state) noexcept
+    {
+        if (gainHasSettled (settings.targetGain, state.gain))
+            runSamples<dcOn, bassOn, false> (left, right, numSamples, settings, state);
+        else
+            runSamples<dcOn, bassOn, true> (left, right, numSamples, settings, state);
     }
 }
 
@@ -124,6 +159,7 @@ void StereoChain::prepare (double newSampleRate) noexcept
     bassPrevIn1 = bassPrevOut1 = bassPrevIn2 = bassPrevOut2 = 0.0;
     sumLR = sumLL = sumRR = 0.0;
     smoothedGain = -1.0f;
+    blockPeakLeft = blockPeakRight = 0.0f;
 }
 
 void StereoChain::process (float* left, float* right, int numSamples, const StereoChainParams& params) noexcept
@@ -154,13 +190,13 @@ void StereoChain::process (float* left, float* right, int numSamples, const Ster
 
     LoopState s { pair (dcPrevInL, dcPrevInR), pair (dcPrevOutL, dcPrevOutR),
                   bassPrevIn1, bassPrevOut1, bassPrevOut2,
-                  sumLR, pair (sumLL, sumRR), smoothedGain };
+                  sumLR, pair (sumLL, sumRR), smoothedGain, pair (0.0, 0.0), pair (0.0, 0.0) };
 
     const bool bassOn = params.bassMono && ! params.mono;
     if (params.dc)
-        bassOn ? runSamples<true, true> (left, right, numSamples, b, s) : runSamples<true, false> (left, right, numSamples, b, s);
+        bassOn ? runStages<true, true> (left, right, numSamples, b, s) : runStages<true, false> (left, right, numSamples, b, s);
     else
-        bassOn ? runSamples<false, true> (left, right, numSamples, b, s) : runSamples<false, false> (left, right, numSamples, b, s);
+        bassOn ? runStages<false, true> (left, right, numSamples, b, s) : runStages<false, false> (left, right, numSamples, b, s);
 
     dcPrevInL = s.dcIn[0];
     dcPrevInR = s.dcIn[1];
@@ -174,6 +210,19 @@ void StereoChain::process (float* left, float* right, int numSamples, const Ster
     sumLL = s.sumSquares[0];
     sumRR = s.sumSquares[1];
     smoothedGain = s.gain;
+
+    // Rounding to float keeps the order of values, so the largest magnitude among the double
+    // outputs, rounded, is the largest magnitude among the float samples. The running extremes
+    // pass over NaN outputs; a NaN output also turns its channel's sum of squares into NaN for the
+    // rest of the block, which is how such a block is recognised.
+    const auto peakOf = [] (double highestOut, double lowestOut, double sumOfSquares)
+    {
+        if (std::isnan (sumOfSquares))
+            return std::numeric_limits<float>::quiet_NaN();
+        return std::abs ((float) std::max (highestOut, -lowestOut));
+    };
+    blockPeakLeft = peakOf (s.highestOut[0], s.lowestOut[0], sumLL);
+    blockPeakRight = peakOf (s.highestOut[1], s.lowestOut[1], sumRR);
 
     clearNonFiniteMemories();
 }

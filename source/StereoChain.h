@@ -28,6 +28,12 @@ struct StereoChain
     // Negative means "not set yet": the next block starts at its target without a ramp.
     float smoothedGain = -1.0f;
 
+    // The largest magnitude among the last block's float outputs of each channel: the value a
+    // separate scan of the block would find. NaN when an output was NaN, which has no place in
+    // that order; the caller then scans the block itself.
+    float blockPeakLeft = 0.0f;
+    float blockPeakRight = 0.0f;
+
     void prepare (double newSampleRate) noexcept;
     void process (float* left, float* right, int numSamples, const StereoChainParams& params) noexcept;
 

@@ -1,6 +1,5 @@
 #include "TamskZunbelProcessor.h"
 
-#include "Metering.h"
 #include "ui/TamskZunbelEditor.h"
 
 TamskZunbelProcessor::TamskZunbelProcessor()
@@ -50,9 +49,12 @@ void TamskZunbelProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
     const StereoChainParams params = parameters.read();
     chain.process (buffer.getWritePointer (0), buffer.getWritePointer (1), numSamples, params);
 
-    correlation = Metering::correlation (chain.sumLR, chain.sumLL, chain.sumRR);
-    peakLeftDb = Metering::peakDb (buffer, 0);
-    peakRightDb = Metering::peakDb (buffer, 1);
+    // Each value stands on its own and nothing else is handed over with them, so the stores need
+    // no full fence; a sequentially consistent store would cost one per value on every block.
+    constexpr auto publish = std::memory_order_release;
+    correlation.store (Metering::correlation (chain.sumLR, chain.sumLL, chain.sumRR), publish);
+    peakLeftDb.store (leftLevel.fromMagnitude (Metering::peakMagnitude (chain.blockPeakLeft, buffer, 0)), publish);
+    peakRightDb.store (rightLevel.fromMagnitude (Metering::peakMagnitude (chain.blockPeakRight, buffer, 1)), publish);
 }
 
 double TamskZunbelProcessor::getTailLengthSeconds() const { return 0.0; }

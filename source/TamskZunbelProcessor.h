@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Metering.h"
 #include "ParameterSnapshot.h"
 #include "StereoChain.h"
 
@@ -51,6 +52,7 @@ public:
 
 private:
     ParameterSnapshot parameters { apvts };
+    Metering::PeakDecibels leftLevel, rightLevel;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TamskZunbelProcessor)
 };

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <random>
 #include <vector>
 
@@ -51,6 +52,25 @@ namespace
     }
 
     double toDb (double ratio) { return 20.0 * std::log10 (ratio); }
+
+    float largestMagnitude (const std::vector<float>& x)
+    {
+        float peak = 0.0f;
+        for (float v : x)
+            peak = std::max (peak, std::abs (v));
+        return peak;
+    }
+
+    // Everything a block leaves behind besides its samples: the running sums the correlation is
+    // read from and the peak of each channel, compared with the plain arithmetic bit for bit.
+    void expectSameSumsAndPeaks (const StereoChain& chain, const ReferenceChain& reference, const Stereo& output)
+    {
+        EXPECT_EQ (chain.sumLR, reference.sumLR);
+        EXPECT_EQ (chain.sumLL, reference.sumLL);
+        EXPECT_EQ (chain.sumRR, reference.sumRR);
+        EXPECT_EQ (chain.blockPeakLeft, largestMagnitude (output.left));
+        EXPECT_EQ (chain.blockPeakRight, largestMagnitude (output.right));
+    }
 }
 
 TEST (StereoChain, NeutralSettingsGiveTheInputBackExactly)
@@ -282,6 +302,34 @@ TEST (StereoChain, GainRampsByOneThousandthPerSampleAcrossBlocks)
     EXPECT_LT (expected, target);
 }
 
+TEST (StereoChain, AGainThatHasSettledKeepsThePlainArithmetic)
+{
+    // After a jump the gain glides until its step rounds away, on its target or an ulp or so off
+    // it; from then on blocks leave out the step, and every sample must still match.
+    for (float to : { 6.0f, -24.0f, 0.5f, 0.0f })
+    {
+        auto chain = preparedChain();
+        ReferenceChain reference;
+        StereoChainParams p;
+        p.width = 1.5f;
+        p.pan = 0.25f;
+        float gainBefore = 0.0f;
+        for (int block = 0; block < 1000; ++block)
+        {
+            p.gainDb = block == 0 ? -3.0f : to;
+            auto a = randomStereo (64, (unsigned) block), b = a;
+            gainBefore = chain.smoothedGain;
+            chain.process (a.left.data(), a.right.data(), 64, p);
+            reference.process (b.left.data(), b.right.data(), 64, p);
+            ASSERT_EQ (a.left, b.left) << to << " block " << block;
+            ASSERT_EQ (a.right, b.right) << to << " block " << block;
+            expectSameSumsAndPeaks (chain, reference, b);
+            ASSERT_EQ (chain.smoothedGain, reference.smoothed) << to << " block " << block;
+        }
+        EXPECT_EQ (chain.smoothedGain, gainBefore) << to << ": the gain should have settled by now";
+    }
+}
+
 TEST (StereoChain, FirstBlockStartsAtTargetAfterConstructionAndAfterPrepare)
 {
     StereoChainParams params;
@@ -370,6 +418,8 @@ TEST (StereoChain, MatchesThePlainArithmeticForAnySettings)
             reference.process (b.left.data(), b.right.data(), n, p);
             ASSERT_EQ (a.left, b.left) << rate << " block " << block;
             ASSERT_EQ (a.right, b.right) << rate << " block " << block;
+            expectSameSumsAndPeaks (chain, reference, b);
+            ASSERT_FALSE (HasFailure()) << rate << " block " << block;
         }
     }
 }
@@ -414,5 +464,43 @@ TEST (StereoChain, GainCornerAndRateChangesTakeEffectInTheirBlock)
         reference.process (b.left.data(), b.right.data(), 256, p);
         ASSERT_EQ (a.left, b.left) << "step " << i;
         ASSERT_EQ (a.right, b.right) << "step " << i;
+        expectSameSumsAndPeaks (chain, reference, b);
+        ASSERT_FALSE (HasFailure()) << "step " << i;
     }
+}
+
+TEST (StereoChain, BlockPeaksAreTheLargestOutputMagnitudes)
+{
+    // Peaks from either sign, at the first and last sample, silence, -0, values beyond full
+    // scale, a double output too large for a float; and a NaN, reported as unknown.
+    constexpr float inf = std::numeric_limits<float>::infinity();
+    struct Case { const char* name; std::vector<float> left, right; float gainDb; float peakLeft, peakRight; };
+    const Case cases[] {
+        { "signs", { 0.25f, -0.75f, 0.5f }, { -0.125f, 0.0f, 0.0625f }, 0.0f, 0.75f, 0.125f },
+        { "ends", { 0.9f, 0.1f, 0.2f }, { 0.1f, 0.2f, -0.95f }, 0.0f, 0.9f, 0.95f },
+        { "silence", { 0.0f, -0.0f }, { -0.0f, -0.0f }, 0.0f, 0.0f, 0.0f },
+        { "overFullScale", { 3.0f, -2.0f }, { 0.5f, -1.5f }, 0.0f, 3.0f, 1.5f },
+        { "overflowsFloat", { 3.0e38f, 0.0f }, { 0.0f, -3.0e38f }, 24.0f, inf, inf },
+    };
+    for (const auto& c : cases)
+    {
+        auto chain = preparedChain();
+        StereoChainParams params;
+        params.gainDb = c.gainDb;
+        const auto output = run (chain, { c.left, c.right }, params);
+        EXPECT_EQ (chain.blockPeakLeft, c.peakLeft) << c.name;
+        EXPECT_EQ (chain.blockPeakRight, c.peakRight) << c.name;
+        EXPECT_EQ (chain.blockPeakLeft, largestMagnitude (output.left)) << c.name;
+    }
+
+    auto chain = preparedChain();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    run (chain, { { 0.5f, nan, 0.25f }, { 0.5f, 0.25f, 0.125f } }, {});
+    // The input NaN reaches both outputs through the mid signal.
+    EXPECT_TRUE (std::isnan (chain.blockPeakLeft));
+    EXPECT_TRUE (std::isnan (chain.blockPeakRight));
+
+    // The next block, with the memories cleared again, has a known peak.
+    run (chain, randomStereo (64, 8), {});
+    EXPECT_FALSE (std::isnan (chain.blockPeakLeft));
 }

@@ -1,8 +1,15 @@
+#include "Metering.h"
 #include "ParamIDs.h"
 #include "ProcessorHelpers.h"
+#include "ReferenceChain.h"
 #include "TamskZunbelProcessor.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <random>
 
 using namespace testing_helpers;
 
@@ -126,4 +133,118 @@ TEST (Metering, PrepareKeepsPublishedValuesUntilTheNextBlock)
     juce::MidiBuffer midi;
     processor.processBlock (block, midi);
     EXPECT_NEAR (processor.correlation.load(), -1.0f, 1e-6f);
+}
+
+namespace
+{
+    // The chain's settings as the processor takes them from the parameters.
+    StereoChainParams settingsOf (juce::AudioProcessorValueTreeState& s)
+    {
+        StereoChainParams p;
+        p.gainDb = realValue (s, ParamIDs::gain);
+        p.pan = realValue (s, ParamIDs::pan) * 0.01f;
+        p.width = realValue (s, ParamIDs::width) * 0.01f;
+        p.invertL = realValue (s, ParamIDs::invertL) > 0.5f;
+        p.invertR = realValue (s, ParamIDs::invertR) > 0.5f;
+        p.swap = realValue (s, ParamIDs::swap) > 0.5f;
+        p.mono = realValue (s, ParamIDs::mono) > 0.5f;
+        p.bassMono = realValue (s, ParamIDs::bassMono) > 0.5f;
+        p.bassHz = realValue (s, ParamIDs::bassHz);
+        p.dc = realValue (s, ParamIDs::dc) > 0.5f;
+        return p;
+    }
+}
+
+TEST (Metering, EveryBlockPublishesTheFrameworkPeaksAndTheCorrelationOfThePlainArithmetic)
+{
+    // Random settings and block sizes; among the inputs noise at any level, the same block again
+    // (peaks that keep their exact value), silence, a level held at full scale, and blocks with a
+    // NaN or an infinity. Every block's three values must be exactly what the framework's scan of
+    // the output and the reference chain's sums give.
+    std::mt19937 generator (17);
+    std::uniform_real_distribution<float> unit (0.0f, 1.0f);
+    const auto redraw = [&] { return unit (generator) < 0.2f; };
+
+    TamskZunbelProcessor processor;
+    processor.prepareToPlay (48000.0, 700);
+    ReferenceChain reference;
+    juce::MidiBuffer midi;
+    juce::AudioBuffer<float> input (2, 1);
+    input.clear();
+    bool nonFinite = false;
+
+    for (int block = 0; block < 400; ++block)
+    {
+        auto& s = processor.apvts;
+        if (redraw()) setParameter (s, ParamIDs::gain, std::round (unit (generator) * 48.0f - 24.0f));
+        if (redraw()) setParameter (s, ParamIDs::pan, std::round (unit (generator) * 200.0f - 100.0f));
+        if (redraw()) setParameter (s, ParamIDs::width, std::round (unit (generator) * 200.0f));
+        if (redraw()) setParameter (s, ParamIDs::invertL, unit (generator) > 0.5f ? 1.0f : 0.0f);
+        if (redraw()) setParameter (s, ParamIDs::swap, unit (generator) > 0.5f ? 1.0f : 0.0f);
+        if (redraw()) setParameter (s, ParamIDs::mono, unit (generator) > 0.8f ? 1.0f : 0.0f);
+        if (redraw()) setParameter (s, ParamIDs::bassMono, unit (generator) > 0.5f ? 1.0f : 0.0f);
+        if (redraw()) setParameter (s, ParamIDs::dc, unit (generator) > 0.5f ? 1.0f : 0.0f);
+
+        const float kind = unit (generator);
+        const int n = 1 + (int) (unit (generator) * 600.0f);
+        if (kind < 0.25f)
+        {
+            // The same input block again.
+        }
+        else if (kind < 0.35f)
+        {
+            input.setSize (2, n);
+            input.clear();
+            nonFinite = false;
+        }
+        else if (kind < 0.45f)
+        {
+            // Held at full scale for much of the block.
+            input = noise (2, n, (unsigned) block, 2.0f);
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < n; ++i)
+                    input.setSample (c, i, juce::jlimit (-1.0f, 1.0f, input.getSample (c, i)));
+            nonFinite = false;
+        }
+        else if (kind < 0.5f)
+        {
+            input = noise (2, n, (unsigned) block);
+            const float bad = unit (generator) < 0.5f ? std::numeric_limits<float>::quiet_NaN()
+                                                       : std::numeric_limits<float>::infinity();
+            input.setSample (unit (generator) < 0.5f ? 0 : 1, (int) (unit (generator) * (float) (n - 1)), bad);
+            nonFinite = true;
+        }
+        else
+        {
+            input = noise (2, n, (unsigned) block, std::pow (10.0f, unit (generator) * 6.0f - 5.0f));
+            nonFinite = false;
+        }
+
+        juce::AudioBuffer<float> output (input), expected (input);
+        processor.processBlock (output, midi);
+        reference.process (expected.getWritePointer (0), expected.getWritePointer (1), expected.getNumSamples(), settingsOf (s));
+
+        if (nonFinite)
+        {
+            // The chain clears a non-finite memory after the block; the reference follows it.
+            const auto& c = processor.chain;
+            reference.dcInL = c.dcPrevInL; reference.dcOutL = c.dcPrevOutL;
+            reference.dcInR = c.dcPrevInR; reference.dcOutR = c.dcPrevOutR;
+            reference.in1 = c.bassPrevIn1; reference.out1 = c.bassPrevOut1;
+            reference.in2 = c.bassPrevIn2; reference.out2 = c.bassPrevOut2;
+            reference.sumLR = c.sumLR; reference.sumLL = c.sumLL; reference.sumRR = c.sumRR;
+        }
+        else
+        {
+            for (int c = 0; c < 2; ++c)
+                ASSERT_EQ (0, std::memcmp (output.getReadPointer (c), expected.getReadPointer (c), sizeof (float) * (size_t) output.getNumSamples()))
+                    << "block " << block;
+        }
+
+        const auto bitsOf = [] (float v) { std::uint32_t b; std::memcpy (&b, &v, sizeof (b)); return b; };
+        ASSERT_EQ (bitsOf (processor.correlation.load()), bitsOf (Metering::correlation (reference.sumLR, reference.sumLL, reference.sumRR)))
+            << "block " << block;
+        ASSERT_EQ (bitsOf (processor.peakLeftDb.load()), bitsOf (Metering::peakDb (output, 0))) << "block " << block;
+        ASSERT_EQ (bitsOf (processor.peakRightDb.load()), bitsOf (Metering::peakDb (output, 1))) << "block " << block;
+    }
 }
