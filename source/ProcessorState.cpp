@@ -8,17 +8,22 @@
 
 namespace
 {
+    // The string IDs of the tree's parameters.
+    juce::StringArray parameterIds (const juce::AudioProcessorValueTreeState& state)
+    {
+        juce::StringArray ids;
+        for (auto* parameter : state.processor.getParameters())
+            if (const auto* ranged = dynamic_cast<const juce::RangedAudioParameter*> (parameter))
+                ids.add (ranged->getParameterID());
+        return ids;
+    }
+
     // A restored tree that does not name a parameter must leave that parameter as it is; the
     // framework would reset it to its default, so name it here with its current value.
     void keepParametersTheTreeDoesNotName (juce::ValueTree& restored, juce::AudioProcessorValueTreeState& state)
     {
-        for (auto* parameter : state.processor.getParameters())
+        for (const auto& id : parameterIds (state))
         {
-            const auto* ranged = dynamic_cast<const juce::RangedAudioParameter*> (parameter);
-            if (ranged == nullptr)
-                continue;
-
-            const auto& id = ranged->getParameterID();
             if (restored.getChildWithProperty ("id", id).isValid())
                 continue;
 
@@ -33,14 +38,9 @@ namespace
     // writes a value back when the parameter changes. The saved value is what the parameter holds.
     void writeWhatTheParametersHold (juce::ValueTree& copy, juce::AudioProcessorValueTreeState& state)
     {
-        for (auto* parameter : state.processor.getParameters())
+        for (const auto& id : parameterIds (state))
         {
-            const auto* ranged = dynamic_cast<const juce::RangedAudioParameter*> (parameter);
-            if (ranged == nullptr)
-                continue;
-
             // Where several children name a parameter, the last one is its entry.
-            const auto& id = ranged->getParameterID();
             juce::ValueTree entry;
             for (const auto& child : copy)
                 if (child.getProperty ("id").toString() == id)

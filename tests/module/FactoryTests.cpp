@@ -3,7 +3,6 @@
 #include "Vst3Plugin.h"
 
 #include <public.sdk/source/common/memorystream.h>
-#include <public.sdk/source/vst/hosting/hostclasses.h>
 
 #include <gtest/gtest.h>
 
