@@ -58,14 +58,18 @@ target_compile_definitions(Zunbel
         JUCE_WEB_BROWSER=0
         JUCE_USE_CURL=0
         JUCE_VST3_CAN_REPLACE_VST2=0
-        # The same library also serves the tests and tools that load the built module.
-        JUCE_PLUGINHOST_VST3=1
-        # zunbel reads FLAC, Ogg Vorbis and MP3 besides WAV and AIFF. The framework only decodes
-        # MP3, whose patents have run out; the module itself uses none of these formats.
-        JUCE_USE_FLAC=1
-        JUCE_USE_OGGVORBIS=1
-        JUCE_USE_MP3AUDIOFORMAT=1
         ZUNBEL_MANUFACTURER_URL="${ZUNBEL_MANUFACTURER_URL}")
+if(NOT MINGW)
+    target_compile_definitions(Zunbel
+        PUBLIC
+            # The same library also serves the tests and tools that load the built module.
+            JUCE_PLUGINHOST_VST3=1
+            # zunbel reads FLAC, Ogg Vorbis and MP3 besides WAV and AIFF. The framework only decodes
+            # MP3, whose patents have run out; the module itself uses none of these formats.
+            JUCE_USE_FLAC=1
+            JUCE_USE_OGGVORBIS=1
+            JUCE_USE_MP3AUDIOFORMAT=1)
+endif()
 
 target_link_libraries(Zunbel
     PRIVATE
@@ -112,6 +116,10 @@ set(ZUNBEL_VST3_INSTALL_DIR "$ENV{HOME}/.vst3" CACHE PATH "Folder the VST3 bundl
 install(DIRECTORY "${ZUNBEL_VST3_BUNDLE}" DESTINATION "${ZUNBEL_VST3_INSTALL_DIR}" USE_SOURCE_PERMISSIONS
         COMPONENT plugin)
 
+if(MINGW)
+    include(cmake/MinGW.cmake)
+endif()
+
 # The module exports the VST3 entry points and nothing else (a DLL exports only what is marked
 # for export anyway). Linking the system libraries only where they are used keeps the decoders
 # that zunbel needs out of the module's dependencies.
@@ -147,6 +155,11 @@ file(STRINGS "${ZUNBEL_JUCE_DIR}/modules/juce_core/juce_core.h" zunbel_juce_with
      REGEX "^#define JUCE_INCLUDE_FLAC_CODE 0")
 file(STRINGS "${ZUNBEL_JUCE_DIR}/modules/juce_core/juce_core.h" zunbel_juce_without_vorbis
      REGEX "^#define JUCE_INCLUDE_OGGVORBIS_CODE 0")
+if(MINGW)
+    # The cross-built Windows module reads no audio files.
+    set(zunbel_juce_without_flac "")
+    set(zunbel_juce_without_vorbis "")
+endif()
 if(zunbel_juce_without_flac OR zunbel_juce_without_vorbis)
     find_package(PkgConfig REQUIRED)
 endif()

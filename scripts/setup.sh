@@ -3,6 +3,8 @@
 #   1. Debian packages for the build, the tests and the headless editor checks
 #   2. JUCE 8.0.6, from Debian's source package (with Debian's patches), into third_party/
 #   3. the two editor fonts from npm, pinned and checked, into third_party/fonts/
+#   4. with --windows: the MinGW-w64 cross toolchain, Wine and the Windows libraries
+#      (scripts/setup-windows.sh)
 # Safe to run again: finished steps are skipped.
 set -euo pipefail
 
@@ -15,6 +17,7 @@ fail() { echo "setup: step '$step' failed: $*" >&2; exit 1; }
 trap '[ $? -ne 0 ] && echo "setup: stopped during step: $step" >&2' EXIT
 
 as_root() { if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi; }
+source "$root/scripts/debian-source.sh"
 
 # ---------------------------------------------------------------- packages
 step="Debian packages"
@@ -49,37 +52,9 @@ step="JUCE 8.0.6 source"
 juce_version="8.0.6+ds-2"
 juce_dir="$third/juce"
 if [ ! -f "$juce_dir/.complete" ]; then
-  # A private apt configuration that only knows the source suite holding JUCE 8.0.6.
-  # The archive address is the one this machine already uses for its own packages.
-  uri=$(grep -h -E '^\s*URIs:' /etc/apt/sources.list.d/*.sources 2>/dev/null | awk '{print $2}' | grep -v -i security | head -n 1 || true)
-  if [ -z "$uri" ]; then
-    uri=$(grep -h -E '^\s*deb\s' /etc/apt/sources.list 2>/dev/null | awk '{print $2}' | grep -v -i security | head -n 1 || true)
-  fi
-  [ -n "$uri" ] || fail "no Debian archive address found in /etc/apt/sources.list(.d); add one and run again"
-
-  apt_dir="$third/apt"
-  rm -rf "$apt_dir"
-  mkdir -p "$apt_dir/lists/partial" "$apt_dir/cache/archives/partial" "$apt_dir/etc/sources.list.d" "$apt_dir/etc/preferences.d"
-  echo "deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] $uri trixie main" > "$apt_dir/etc/sources.list"
-  apt_opts=(
-    -o "Dir::Etc::SourceList=$apt_dir/etc/sources.list"
-    -o "Dir::Etc::SourceParts=$apt_dir/etc/sources.list.d"
-    -o "Dir::Etc::Preferences=$apt_dir/etc/preferences"
-    -o "Dir::Etc::PreferencesParts=$apt_dir/etc/preferences.d"
-    -o "Dir::State::Lists=$apt_dir/lists"
-    -o "Dir::Cache=$apt_dir/cache"
-    -o "APT::Sandbox::User=root"
-  )
-  apt-get "${apt_opts[@]}" update -qq || fail "could not read the trixie source index; check the network"
-  work="$third/juce-src"
-  rm -rf "$work" "$juce_dir"
-  mkdir -p "$work"
-  (cd "$work" && apt-get "${apt_opts[@]}" source --download-only "juce=$juce_version") \
-    || fail "apt-get source juce=$juce_version did not work"
-  (cd "$work" && dpkg-source -x juce_*.dsc unpacked >/dev/null) \
-    || fail "dpkg-source could not unpack the JUCE source package"
-  mv "$work/unpacked" "$juce_dir"
-  rm -rf "$work" "$apt_dir"
+  # Debian's trixie suite holds JUCE 8.0.6; only its source package is used.
+  fetch_debian_source trixie "juce=$juce_version" "$juce_dir" \
+    || fail "apt-get source juce=$juce_version did not work; check the network and /etc/apt sources"
   grep -q 'VERSION 8.0.6' "$juce_dir/CMakeLists.txt" || fail "unpacked JUCE is not version 8.0.6"
   touch "$juce_dir/.complete"
 fi
@@ -110,6 +85,11 @@ for entry in "${fonts[@]}"; do
   fi
   mv "$target.part" "$target"
 done
+
+if [ "${1:-}" = "--windows" ]; then
+  step="Windows cross-build tools"
+  bash "$root/scripts/setup-windows.sh" || fail "the Windows set-up did not work"
+fi
 
 step="done"
 echo "setup: ready (JUCE in third_party/juce, fonts in third_party/fonts)"

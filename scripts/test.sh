@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Sets up the machine, builds everything and runs the whole test suite:
 #   1. the release build: every test
-#   2. address + undefined-behaviour sanitizers (clang): every test, plus a bounded fuzzing run
-#   3. thread sanitizer (clang): the concurrency tests
+#   2. the Windows module, cross-built with MinGW-w64: its tests under Wine, and the comparison
+#      with the Linux module (parameters, states both ways, output bit for bit)
+#   3. address + undefined-behaviour sanitizers (clang): every test, plus a bounded fuzzing run
+#   4. thread sanitizer (clang): the concurrency tests
 # ZUNBEL_QUICK_TESTS=1 runs only the first stage.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -11,7 +13,7 @@ cd "$root"
 # Let ccache share results between clones of the project.
 export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=1
 
-bash scripts/setup.sh
+bash scripts/setup.sh --windows
 
 echo "== release build and tests"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DZUNBEL_BUILD_TESTS=ON
@@ -19,6 +21,13 @@ cmake --build build
 ctest --test-dir build --output-on-failure -j 2
 
 [ "${ZUNBEL_QUICK_TESTS:-0}" = "1" ] && exit 0
+
+echo "== Windows module: MinGW-w64 cross-build, tests under Wine"
+cmake -S . -B build-windows -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchains/mingw-w64-x86_64.cmake" \
+    -DZUNBEL_BUILD_TESTS=ON -DZUNBEL_LINUX_BUILD_DIR="$root/build"
+cmake --build build-windows
+ctest --test-dir build-windows --output-on-failure
 
 sanitizers="$root/tests/sanitizers"
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1"

@@ -6,8 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
-
 using namespace Steinberg;
 using vst3_host::LoadedModule;
 
@@ -30,7 +28,7 @@ namespace
 TEST (Factory, DescribesTheMakerAndThreeClasses)
 {
     LoadedModule module;
-    ASSERT_NE (module.handle, nullptr) << dlerror();
+    ASSERT_NE (module.handle, nullptr) << vst3_host::loadError();
     ASSERT_NE (module.factory, nullptr);
 
     PFactoryInfo factoryInfo;

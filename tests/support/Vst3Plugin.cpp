@@ -3,27 +3,87 @@
 #include <public.sdk/source/common/memorystream.h>
 #include <public.sdk/source/vst/hosting/hostclasses.h>
 
-#include <dlfcn.h>
+#if JUCE_WINDOWS
+ #include <windows.h>
+#else
+ #include <dlfcn.h>
+#endif
 
 using namespace Steinberg;
 
 namespace vst3_host
 {
+    // The module file and its entry points as each platform's VST3 hosts find them: on Windows
+    // a DLL with InitDll and ExitDll, elsewhere a shared object with ModuleEntry and ModuleExit.
+    namespace
+    {
+       #if JUCE_WINDOWS
+        void* openModule (const juce::String& path)  { return (void*) LoadLibraryW (path.replaceCharacter ('/', '\\').toWideCharPointer()); }
+        void* findSymbol (void* handle, const char* name) { return (void*) GetProcAddress ((HMODULE) handle, name); }
+        void closeModule (void* handle)               { FreeLibrary ((HMODULE) handle); }
+        bool enterModule (void* handle)
+        {
+            using InitDll = bool (PLUGIN_API*) ();
+            auto init = reinterpret_cast<InitDll> (findSymbol (handle, "InitDll"));
+            return init != nullptr && init();
+        }
+        void exitModule (void* handle)
+        {
+            using ExitDll = bool (PLUGIN_API*) ();
+            if (auto exit = reinterpret_cast<ExitDll> (findSymbol (handle, "ExitDll")))
+                exit();
+        }
+       #else
+        void* openModule (const juce::String& path)  { return dlopen (path.toRawUTF8(), RTLD_NOW | RTLD_LOCAL); }
+        void* findSymbol (void* handle, const char* name) { return dlsym (handle, name); }
+        void closeModule (void* handle)               { dlclose (handle); }
+        bool enterModule (void* handle)
+        {
+            using Entry = bool (*) (void*);
+            auto entry = reinterpret_cast<Entry> (findSymbol (handle, "ModuleEntry"));
+            return entry != nullptr && entry (handle);
+        }
+        void exitModule (void* handle)
+        {
+            using Exit = bool (*)();
+            if (auto exit = reinterpret_cast<Exit> (findSymbol (handle, "ModuleExit")))
+                exit();
+        }
+       #endif
+    }
+
     juce::String bundleBinary()
     {
+       #if JUCE_WINDOWS
+        return juce::String (ZUNBEL_TEST_BUNDLE) + "/Contents/x86_64-win/Kestrune Zunbel.vst3";
+       #else
         return juce::String (ZUNBEL_TEST_BUNDLE) + "/Contents/x86_64-linux/Kestrune Zunbel.so";
+       #endif
+    }
+
+    juce::String loadError()
+    {
+       #if JUCE_WINDOWS
+        return "Windows error " + juce::String ((int) GetLastError()) + " loading " + bundleBinary();
+       #else
+        const auto* message = dlerror();
+        return message != nullptr ? juce::String (message) : juce::String();
+       #endif
+    }
+
+    void* LoadedModule::symbol (const char* name) const
+    {
+        return handle != nullptr ? findSymbol (handle, name) : nullptr;
     }
 
     LoadedModule::LoadedModule()
     {
-        handle = dlopen (bundleBinary().toRawUTF8(), RTLD_NOW | RTLD_LOCAL);
+        handle = openModule (bundleBinary());
         if (handle == nullptr)
             return;
-        using Entry = bool (*) (void*);
         using GetFactory = IPluginFactory* (PLUGIN_API*) ();
-        auto entry = reinterpret_cast<Entry> (dlsym (handle, "ModuleEntry"));
-        auto getFactory = reinterpret_cast<GetFactory> (dlsym (handle, "GetPluginFactory"));
-        if (entry != nullptr && getFactory != nullptr && entry (handle))
+        auto getFactory = reinterpret_cast<GetFactory> (symbol ("GetPluginFactory"));
+        if (getFactory != nullptr && enterModule (handle))
             factory = getFactory();
     }
 
@@ -33,10 +93,8 @@ namespace vst3_host
             factory->release();
         if (handle != nullptr)
         {
-            using Exit = bool (*)();
-            if (auto exitModule = reinterpret_cast<Exit> (dlsym (handle, "ModuleExit")))
-                exitModule();
-            dlclose (handle);
+            exitModule (handle);
+            closeModule (handle);
         }
     }
 

@@ -1,7 +1,8 @@
 #pragma once
 
 // The built module driven through the VST3 interfaces alone, the way a host drives it: the
-// module opened with dlopen, its factory, an audio component and an edit controller, connected.
+// module opened as the platform's hosts open it, its factory, an audio component and an edit
+// controller, connected.
 
 #include <juce_core/juce_core.h>
 
@@ -17,12 +18,19 @@ namespace vst3_host
 
     juce::String bundleBinary();
 
-    // The module opened as a host opens it: dlopen, ModuleEntry, GetPluginFactory; closed again
-    // (ModuleExit, dlclose) when this goes.
+    // Why the module did not open, as the platform's loader says it.
+    juce::String loadError();
+
+    // The module opened as a host opens it: dlopen, ModuleEntry, GetPluginFactory (on Windows
+    // LoadLibrary, InitDll, GetPluginFactory); closed again (ModuleExit or ExitDll, then the
+    // module unloaded) when this goes.
     struct LoadedModule
     {
         LoadedModule();
         ~LoadedModule();
+
+        // An exported function of the module, or null.
+        void* symbol (const char* name) const;
 
         void* handle = nullptr;
         Steinberg::IPluginFactory* factory = nullptr;

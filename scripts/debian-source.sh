@@ -1,0 +1,65 @@
+# Fetching from Debian's archive through a private apt configuration that knows only one suite
+# (its index checked against Debian's archive key), leaving the machine's own apt set-up alone.
+# The archive address is the one this machine already uses for its packages.
+#   fetch_debian_source SUITE PACKAGE[=VERSION] DEST   source package, unpacked with Debian's patches
+#   fetch_debian_package SUITE PACKAGE DEST            binary package's files, unpacked (not installed)
+
+_debian_archive_uri() {
+  local uri
+  uri=$(grep -h -E '^\s*URIs:' /etc/apt/sources.list.d/*.sources 2>/dev/null | awk '{print $2}' | grep -v -i security | head -n 1 || true)
+  if [ -z "$uri" ]; then
+    uri=$(grep -h -E '^\s*deb\s' /etc/apt/sources.list 2>/dev/null | awk '{print $2}' | grep -v -i security | head -n 1 || true)
+  fi
+  [ -n "$uri" ] || { echo "no Debian archive address found in /etc/apt/sources.list(.d)" >&2; return 1; }
+  echo "$uri"
+}
+
+# _private_apt KIND SUITE WORK: writes the configuration under WORK and sets _apt_opts.
+_private_apt() {
+  local kind=$1 suite=$2 work=$3 uri
+  uri=$(_debian_archive_uri) || return 1
+  mkdir -p "$work/apt/lists/partial" "$work/apt/cache/archives/partial" "$work/apt/etc/sources.list.d" \
+           "$work/apt/etc/preferences.d"
+  echo "$kind [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] $uri $suite main" > "$work/apt/etc/sources.list"
+  _apt_opts=(
+    -o "Dir::Etc::SourceList=$work/apt/etc/sources.list"
+    -o "Dir::Etc::SourceParts=$work/apt/etc/sources.list.d"
+    -o "Dir::Etc::Preferences=$work/apt/etc/preferences"
+    -o "Dir::Etc::PreferencesParts=$work/apt/etc/preferences.d"
+    -o "Dir::State::Lists=$work/apt/lists"
+    -o "Dir::State::status=/dev/null"
+    -o "Dir::Cache=$work/apt/cache"
+    -o "APT::Sandbox::User=root"
+  )
+  apt-get "${_apt_opts[@]}" update -qq
+}
+
+fetch_debian_source() {
+  local suite=$1 package=$2 dest=$3 work
+  work=$(mktemp -d)
+  mkdir -p "$work/src"
+  if _private_apt deb-src "$suite" "$work" \
+     && (cd "$work/src" && apt-get "${_apt_opts[@]}" source --download-only "$package" >/dev/null) \
+     && (cd "$work/src" && dpkg-source -x ./*.dsc unpacked >/dev/null 2>&1); then
+    rm -rf "$dest"
+    mv "$work/src/unpacked" "$dest"
+    rm -rf "$work"
+    return 0
+  fi
+  rm -rf "$work"
+  return 1
+}
+
+fetch_debian_package() {
+  local suite=$1 package=$2 dest=$3 work
+  work=$(mktemp -d)
+  mkdir -p "$work/deb"
+  if _private_apt deb "$suite" "$work" \
+     && (cd "$work/deb" && apt-get "${_apt_opts[@]}" download "$package" >/dev/null) \
+     && rm -rf "$dest" && dpkg-deb -x "$work"/deb/*.deb "$dest"; then
+    rm -rf "$work"
+    return 0
+  fi
+  rm -rf "$work"
+  return 1
+}

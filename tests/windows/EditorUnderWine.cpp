@@ -1,0 +1,134 @@
+// Opens the Windows module's editor the way a Windows host does (IPlugView attached to a window of
+// the host's, the host's message loop running), lets it draw, captures the window into a PNG file,
+// and closes it again.
+//   zunbel_windows_editor OUTPUT.png
+// Exit code 0 when the editor opened, drew something other than a blank window, and closed.
+
+#include "Vst3Plugin.h"
+
+#include <juce_graphics/juce_graphics.h>
+
+#include <windows.h>
+
+#include <iostream>
+
+using namespace Steinberg;
+
+namespace
+{
+    void pumpMessages (int milliseconds)
+    {
+        const auto end = GetTickCount64() + (ULONGLONG) milliseconds;
+        while (GetTickCount64() < end)
+        {
+            MSG message;
+            while (PeekMessageW (&message, nullptr, 0, 0, PM_REMOVE))
+            {
+                TranslateMessage (&message);
+                DispatchMessageW (&message);
+            }
+            Sleep (5);
+        }
+    }
+
+    juce::Image capture (HWND window, int width, int height)
+    {
+        juce::Image image (juce::Image::RGB, width, height, true, juce::SoftwareImageType());
+        HDC windowDc = GetDC (window);
+        HDC memoryDc = CreateCompatibleDC (windowDc);
+        BITMAPINFO info {};
+        info.bmiHeader.biSize = sizeof (info.bmiHeader);
+        info.bmiHeader.biWidth = width;
+        info.bmiHeader.biHeight = -height;
+        info.bmiHeader.biPlanes = 1;
+        info.bmiHeader.biBitCount = 32;
+        info.bmiHeader.biCompression = BI_RGB;
+        void* bits = nullptr;
+        HBITMAP bitmap = CreateDIBSection (windowDc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+        auto* old = SelectObject (memoryDc, bitmap);
+        BitBlt (memoryDc, 0, 0, width, height, windowDc, 0, 0, SRCCOPY);
+        GdiFlush();
+
+        const auto* pixels = static_cast<const juce::uint8*> (bits);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+            {
+                const auto* p = pixels + 4 * (y * width + x);
+                image.setPixelAt (x, y, juce::Colour (p[2], p[1], p[0]));
+            }
+
+        SelectObject (memoryDc, old);
+        DeleteObject (bitmap);
+        DeleteDC (memoryDc);
+        ReleaseDC (window, windowDc);
+        return image;
+    }
+
+    int distinctColours (const juce::Image& image)
+    {
+        std::set<juce::uint32> colours;
+        for (int y = 0; y < image.getHeight(); y += 2)
+            for (int x = 0; x < image.getWidth(); x += 2)
+                colours.insert (image.getPixelAt (x, y).getARGB());
+        return (int) colours.size();
+    }
+}
+
+int main (int argc, char** argv)
+{
+    if (argc != 2)
+    {
+        std::cerr << "usage: zunbel_windows_editor OUTPUT.png\n";
+        return 2;
+    }
+
+    vst3_host::LoadedModule module;
+    vst3_host::Plugin plugin (module);
+    if (! plugin.isValid())
+    {
+        std::cerr << "the module did not load: " << vst3_host::loadError() << "\n";
+        return 1;
+    }
+
+    auto* view = plugin.controller->createView (Vst::ViewType::kEditor);
+    if (view == nullptr || view->isPlatformTypeSupported (kPlatformTypeHWND) != kResultTrue)
+    {
+        std::cerr << "the controller gave no editor for a window\n";
+        return 1;
+    }
+    ViewRect size;
+    view->getSize (&size);
+    const int width = size.getWidth(), height = size.getHeight();
+
+    WNDCLASSW windowClass {};
+    windowClass.lpfnWndProc = DefWindowProcW;
+    windowClass.hInstance = GetModuleHandleW (nullptr);
+    windowClass.lpszClassName = L"ZunbelTestHostWindow";
+    RegisterClassW (&windowClass);
+    RECT frame { 0, 0, width, height };
+    AdjustWindowRect (&frame, WS_OVERLAPPEDWINDOW, FALSE);
+    HWND window = CreateWindowW (windowClass.lpszClassName, L"Kestrune Zunbel", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
+                                 0, 0, frame.right - frame.left, frame.bottom - frame.top,
+                                 nullptr, nullptr, windowClass.hInstance, nullptr);
+
+    const auto attached = view->attached (window, kPlatformTypeHWND);
+    std::cout << "editor " << width << " x " << height << ", attached: " << (attached == kResultOk ? "yes" : "no") << std::endl;
+    pumpMessages (3000);
+
+    const auto image = capture (window, width, height);
+    const auto output = juce::File::getCurrentWorkingDirectory().getChildFile (juce::String (argv[1]));
+    output.deleteFile();
+    juce::FileOutputStream stream (output);
+    const bool saved = stream.openedOk() && juce::PNGImageFormat().writeImageToStream (image, stream);
+    const auto colours = distinctColours (image);
+    std::cout << "captured " << colours << " distinct colours into " << output.getFullPathName() << std::endl;
+
+    view->removed();
+    view->release();
+    pumpMessages (200);
+    DestroyWindow (window);
+    const bool closed = plugin.close();
+    std::cout << "editor closed; component and controller released: " << (closed ? "yes" : "no") << std::endl;
+
+    return attached == kResultOk && saved && colours > 50 ? 0 : 1;
+}
