@@ -2,8 +2,8 @@
 // the host's, the host's message loop running), lets it draw, captures the window into a PNG file,
 // and closes it again.
 //   zunbel_windows_editor OUTPUT.png
-// Exit code 0 when the editor opened, and closed again with the instance released; how many
-// colours the window showed is reported.
+// Exit code 0 when the editor opened, drew its panel (not a blank window), and closed again with
+// the instance released.
 
 #include "Vst3Plugin.h"
 
@@ -121,7 +121,8 @@ int main (int argc, char** argv)
     output.deleteFile();
     juce::FileOutputStream stream (output);
     const bool saved = stream.openedOk() && juce::PNGImageFormat().writeImageToStream (image, stream);
-    std::cout << "captured " << distinctColours (image) << " distinct colours into " << output.getFullPathName() << std::endl;
+    const auto colours = distinctColours (image);
+    std::cout << "captured " << colours << " distinct colours into " << output.getFullPathName() << std::endl;
 
     std::cout << "removing the editor" << std::endl;
     view->removed();
@@ -133,5 +134,6 @@ int main (int argc, char** argv)
     const bool closed = plugin.close();
     std::cout << "editor closed; component and controller released: " << (closed ? "yes" : "no") << std::endl;
 
-    return attached == kResultOk && saved && closed ? 0 : 1;
+    // The panel alone, with its gradients, knobs and text, shows thousands of colours.
+    return attached == kResultOk && saved && colours > 500 && closed ? 0 : 1;
 }
