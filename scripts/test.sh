@@ -15,14 +15,14 @@ export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=1
 
 bash scripts/setup.sh --windows
 
-echo "== release build and tests"
+echo "== release build and tests (at ${SECONDS} s)"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DZUNBEL_BUILD_TESTS=ON
 cmake --build build
 ctest --test-dir build --output-on-failure -j 2
 
 [ "${ZUNBEL_QUICK_TESTS:-0}" = "1" ] && exit 0
 
-echo "== Windows module: MinGW-w64 cross-build, tests under Wine"
+echo "== Windows module: MinGW-w64 cross-build, tests under Wine (at ${SECONDS} s)"
 cmake -S . -B build-windows -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchains/mingw-w64-x86_64.cmake" \
     -DZUNBEL_BUILD_TESTS=ON -DZUNBEL_LINUX_BUILD_DIR="$root/build"
@@ -35,13 +35,13 @@ export LSAN_OPTIONS="suppressions=$sanitizers/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$sanitizers/tsan.supp"
 
-echo "== address and undefined-behaviour sanitizers, state fuzzing"
+echo "== address and undefined-behaviour sanitizers, state fuzzing (at ${SECONDS} s)"
 CC=clang CXX=clang++ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DZUNBEL_SANITIZERS="address;undefined" -DZUNBEL_FUZZ=ON
 cmake --build build-asan
 ctest --test-dir build-asan --output-on-failure -j 2
 
-echo "== thread sanitizer, concurrency tests"
+echo "== thread sanitizer, concurrency tests (at ${SECONDS} s)"
 CC=clang CXX=clang++ cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DZUNBEL_SANITIZERS=thread
 cmake --build build-tsan --target zunbel_stress_tests
