@@ -10,6 +10,12 @@ namespace cross_platform
         return sizes;
     }
 
+    double sampleRateFor (int caseIndex)
+    {
+        static const double rates[] { 48000.0, 44100.0, 96000.0, 192000.0, 22050.0, 88200.0 };
+        return rates[(size_t) caseIndex % std::size (rates)];
+    }
+
     Signal makeInput()
     {
         constexpr int numFrames = 48000;

@@ -13,6 +13,10 @@ namespace cross_platform
     // and a single sample, so that smoothing and filter state cross every kind of block boundary.
     const std::vector<int>& blockSizes();
 
+    // The sample rate each setting is compared at: the filter and gain coefficients come from
+    // exp, pow and tan of the rate, which each platform's C library computes for itself.
+    double sampleRateFor (int caseIndex);
+
     struct Signal
     {
         std::vector<float> left, right;

@@ -70,12 +70,13 @@ namespace
         bool ok = writeSignal (inputFile (folder), input);
         for (int i = 0; i < (int) states.size(); ++i)
         {
-            vst3_host::Plugin plugin (module);
+            vst3_host::Plugin plugin (module, sampleRateFor (i));
             plugin.restore (states[(size_t) i].data(), states[(size_t) i].size());
             ok = writeBytes (linuxState (folder, i), plugin.componentState()) && ok;
             ok = writeSignal (linuxOutput (folder, i), render (plugin, input)) && ok;
         }
-        std::cout << "wrote " << states.size() << " settings and the Linux module's output for each to "
+        std::cout << "wrote " << states.size() << " settings and the Linux module's output for each (at "
+                  << "sample rates from 22.05 to 192 kHz) to "
                   << folder.getFullPathName() << "\n";
         return ok ? 0 : 1;
     }

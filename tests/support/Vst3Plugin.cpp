@@ -121,7 +121,7 @@ namespace vst3_host
         }
     }
 
-    Plugin::Plugin (LoadedModule& module)
+    Plugin::Plugin (LoadedModule& module, double sampleRate)
     {
         if (module.factory == nullptr)
             return;
@@ -149,7 +149,7 @@ namespace vst3_host
             return;
 
         Vst::SpeakerArrangement stereo = Vst::SpeakerArr::kStereo;
-        Vst::ProcessSetup setup { Vst::kRealtime, Vst::kSample32, 512, 48000.0 };
+        Vst::ProcessSetup setup { Vst::kRealtime, Vst::kSample32, 512, sampleRate };
         if (audio->setBusArrangements (&stereo, 1, &stereo, 1) != kResultOk
             || audio->setupProcessing (setup) != kResultOk
             || component->setActive (true) != kResultOk)

@@ -39,11 +39,11 @@ namespace vst3_host
     };
 
     // One instance: component and controller created from the factory, initialised, connected,
-    // bus arrangement and processing set up for 48 kHz stereo.
+    // bus arrangement and processing set up for stereo at the given rate.
     class Plugin
     {
     public:
-        explicit Plugin (LoadedModule&);
+        explicit Plugin (LoadedModule&, double sampleRate = 48000.0);
         ~Plugin();
 
         // Ends the instance as a host does; true when the component and the controller were

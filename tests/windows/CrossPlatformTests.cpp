@@ -53,9 +53,9 @@ TEST_F (CrossPlatform, LinuxStatesRestoreAndSoundTheSame)
 
     for (int i = 0; i < cases; ++i)
     {
-        SCOPED_TRACE ("setting " + std::to_string (i));
+        SCOPED_TRACE ("setting " + std::to_string (i) + " at " + std::to_string (sampleRateFor (i)) + " Hz");
         const auto fromLinux = readBytes (linuxState (folder, i));
-        vst3_host::Plugin plugin (module);
+        vst3_host::Plugin plugin (module, sampleRateFor (i));
         ASSERT_TRUE (plugin.isValid());
         ASSERT_EQ (plugin.restore (fromLinux.data(), fromLinux.size()), Steinberg::kResultOk);
 
