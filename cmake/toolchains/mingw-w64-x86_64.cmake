@@ -20,7 +20,10 @@ set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 # Windows programs of the build and its tests run under Wine, in a Wine prefix of the build's own.
+# Wine's offers to install its .NET and HTML engines when it makes a prefix are turned off: with a
+# display they would wait for an answer.
 find_program(ZUNBEL_WINE NAMES wine64 wine)
 if(ZUNBEL_WINE)
-    set(CMAKE_CROSSCOMPILING_EMULATOR env WINEDEBUG=-all "WINEPREFIX=${CMAKE_BINARY_DIR}/wine-prefix" "${ZUNBEL_WINE}")
+    set(CMAKE_CROSSCOMPILING_EMULATOR env WINEDEBUG=-all "WINEPREFIX=${CMAKE_BINARY_DIR}/wine-prefix"
+        "WINEDLLOVERRIDES=mscoree,mshtml=" "${ZUNBEL_WINE}")
 endif()
