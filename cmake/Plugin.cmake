@@ -28,6 +28,7 @@ target_sources(Zunbel PRIVATE
     source/StereoChain.cpp
     source/TamskZunbelProcessor.cpp
     source/ui/GradientFill.cpp
+    source/ui/LayerPicture.cpp
     source/ui/OrvelLadderMeter.cpp
     source/ui/OrvelLookAndFeel.cpp
     source/ui/OrvelPillButton.cpp

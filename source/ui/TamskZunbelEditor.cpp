@@ -103,6 +103,8 @@ void TamskZunbelEditor::setupKnob (LabelledKnob& knob, const juce::String& param
 
 void TamskZunbelEditor::resized()
 {
+    switchPanelLayers = {};
+
     auto area = getLocalBounds().reduced (22, 18);
     area.removeFromBottom (8);
 
