@@ -1,4 +1,5 @@
 #include "EditorAccess.h"
+#include "ParamIDs.h"
 #include "PixelComparison.h"
 #include "WindowFrame.h"
 
@@ -372,8 +373,8 @@ TEST (EditorPaint, PartialRepaintsDrawWhatAFullPaintDraws)
 
 // The refresh ticks draw the switch panel from a picture of the layers under the correlation
 // display. The frames a window shows must be those that drawing every layer gives, bit for bit:
-// across ticks that move the meters, the correlation by more and by less than its step, and ticks
-// that coincide with another repaint in the panel, before and after a new layout.
+// across ticks that move the meters, the correlation by more and by less than its step, ticks that
+// coincide with another repaint in the panel or with a switch that changes, and new layouts.
 TEST (EditorPaint, RefreshTicksShowTheFramesThatDrawingEveryLayerShows)
 {
     TamskZunbelProcessor processor;
@@ -401,6 +402,11 @@ TEST (EditorPaint, RefreshTicksShowTheFramesThatDrawingEveryLayerShows)
             if (tick % 4 == 3)
                 for (auto* window : { &plainWindow, &cachedWindow })
                     window->ask (cached.switchButton (tick % 6).getBounds());
+            if (tick % 5 == 2)   // a switch changes: through its parameter, in both editors
+            {
+                auto* mono = processor.apvts.getParameter (ParamIDs::mono);
+                mono->setValueNotifyingHost (mono->getValue() < 0.5f ? 1.0f : 0.0f);
+            }
             auto onlyOne = plainWindow.asked();
             onlyOne.subtract (cachedWindow.asked());
             ASSERT_TRUE (onlyOne.isEmpty() && plainWindow.asked().getBounds() == cachedWindow.asked().getBounds());

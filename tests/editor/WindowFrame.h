@@ -2,10 +2,11 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <cstring>
+
 // The editor inside a parent that stands for its window: what the editor asks to have repainted
 // is collected, the way the window collects it, and repaint() then draws just that into a frame
-// that keeps its pixels between repaints, as the window's does: each repainted rectangle is
-// cleared first and the editor painted clipped to all of them.
+// that keeps its pixels between repaints, as the window's does.
 class WindowFrame
 {
 public:
@@ -20,18 +21,33 @@ public:
 
     ~WindowFrame() { window.removeChildComponent (&editor); }
 
-    // Draws what has been asked for since the last repaint.
+    // Draws what has been asked for since the last repaint the way the window does: into a
+    // cleared image of the region's bounds, with the editor's origin moved to match, clipped to
+    // the region; then the region's rectangles go to the frame.
     void repaint()
     {
         const auto region = dirty->areas;
         dirty->areas.clear();
         if (frame.getBounds() != editor.getLocalBounds())
             frame = juce::Image (juce::Image::ARGB, editor.getWidth(), editor.getHeight(), true, juce::SoftwareImageType());
+        const auto bounds = region.getBounds().getIntersection (frame.getBounds());
+        if (bounds.isEmpty())
+            return;
+
+        juce::Image patch (juce::Image::ARGB, bounds.getWidth(), bounds.getHeight(), true, juce::SoftwareImageType());
+        {
+            juce::Graphics g (patch);
+            g.setOrigin (-bounds.getPosition());
+            g.reduceClipRegion (region);
+            editor.paintEntireComponent (g, true);
+        }
+
+        const juce::Image::BitmapData from (patch, juce::Image::BitmapData::readOnly);
+        const juce::Image::BitmapData to (frame, juce::Image::BitmapData::writeOnly);
         for (const auto& r : region)
-            frame.clear (r);
-        juce::Graphics g (frame);
-        g.reduceClipRegion (region);
-        editor.paintEntireComponent (g, true);
+            for (int y = r.getY(); y < r.getBottom(); ++y)
+                std::memcpy (to.getPixelPointer (r.getX(), y), from.getPixelPointer (r.getX() - bounds.getX(), y - bounds.getY()),
+                             (size_t) (r.getWidth() * to.pixelStride));
     }
 
     void repaintAll()
