@@ -33,6 +33,7 @@ target_sources(Zunbel PRIVATE
     source/ui/OrvelLookAndFeel.cpp
     source/ui/OrvelPillButton.cpp
     source/ui/Palette.cpp
+    source/ui/TextLayouts.cpp
     source/ui/TamskZunbelEditor.cpp
     source/ui/TamskZunbelEditorPainting.cpp)
 

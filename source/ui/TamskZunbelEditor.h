@@ -5,6 +5,7 @@
 #include "OrvelLookAndFeel.h"
 #include "OrvelPillButton.h"
 #include "TamskZunbelProcessor.h"
+#include "TextLayouts.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -57,6 +58,10 @@ private:
     OrvelLadderMeter meterLeft, meterRight;
 
     float shownCorrelation = 1.0f;
+
+    // The correlation display's texts, laid out once per layout: the read-out changes with most
+    // ticks, and comes back to the same few values.
+    TextLayouts correlationTexts;
 
     // The layers under the correlation display as a repaint of the switch panel draws them;
     // made at the first such repaint after each layout.

@@ -128,6 +128,16 @@ namespace
         paintTopHighlight (g, p, cornerSize);
     }
 
+    // The picture is drawn by the software renderer, one pixel to one. A context that renders
+    // otherwise (such as Direct2D on Windows) or scales (a display scale other than 1) would
+    // not give its pixels, so there the layers are drawn as ever.
+    bool drawsLikeThePicture (juce::Graphics& g)
+    {
+        auto& context = g.getInternalContext();
+        return dynamic_cast<juce::LowLevelGraphicsSoftwareRenderer*> (&context) != nullptr
+            && juce::approximatelyEqual (context.getPhysicalPixelScaleFactor(), 1.0f);
+    }
+
     juce::String footerText()
     {
         return juce::URL (ZUNBEL_MANUFACTURER_URL).getDomain();
@@ -141,8 +151,7 @@ void TamskZunbelEditor::paint (juce::Graphics& g)
     // draws it from a picture of the same repaint's layers instead of drawing them again. The
     // picture is taken with the very clip the repaint has and drawn one pixel to one, so every
     // pixel comes out as drawing the layers leaves it.
-    if (reuseStaticLayers && g.getClipBounds() == switchPanelArea
-        && juce::approximatelyEqual (g.getInternalContext().getPhysicalPixelScaleFactor(), 1.0f))
+    if (reuseStaticLayers && g.getClipBounds() == switchPanelArea && drawsLikeThePicture (g))
     {
         if (! switchPanelLayers.isValid())
             switchPanelLayers = pictureOfStaticLayers (switchPanelArea);
@@ -231,9 +240,8 @@ void TamskZunbelEditor::paintCorrelation (juce::Graphics& g)
     const float labelWidth = std::min (f.getWidth(), 150.0f);
     g.setColour (Palette::outline);
     g.setFont (lnf.getDisplayFont (14.0f));
-    g.drawText (juce::String::fromUTF8 ("CORRELACI\xc3\x93N ") + juce::String ((double) shownCorrelation, 2),
-                juce::Rectangle<float> (f.getX(), f.getY(), labelWidth, f.getHeight()),
-                juce::Justification::centredLeft, true);
+    correlationTexts.draw (g, juce::String::fromUTF8 ("CORRELACI\xc3\x93N ") + juce::String ((double) shownCorrelation, 2),
+                           juce::Rectangle<float> (f.getX(), f.getY(), labelWidth, f.getHeight()), juce::Justification::centredLeft);
 
     const juce::Rectangle<float> bar (f.getX() + labelWidth, f.getY(), f.getWidth() - labelWidth, f.getHeight());
     g.setColour (Palette::trough);
@@ -250,8 +258,8 @@ void TamskZunbelEditor::paintCorrelation (juce::Graphics& g)
 
     g.setFont (lnf.getDisplayFont (13.0f));
     const juce::Rectangle<float> scale (bar.getX() + 6.0f, f.getY(), std::max (bar.getWidth() - 12.0f, 0.0f), f.getHeight());
-    g.drawText ("-1", scale, juce::Justification::centredLeft, true);
-    g.drawText ("+1", scale, juce::Justification::centredRight, true);
+    correlationTexts.draw (g, "-1", scale, juce::Justification::centredLeft);
+    correlationTexts.draw (g, "+1", scale, juce::Justification::centredRight);
 }
 
 void TamskZunbelEditor::timerCallback()
