@@ -34,6 +34,16 @@ namespace
         return nanoseconds * 1.0e-9;
     }
 
+    long contextSwitches (const fs::path& task)
+    {
+        std::istringstream in (contents (task / "status"));
+        long total = 0;
+        for (std::string line; std::getline (in, line);)
+            if (line.rfind ("voluntary_ctxt_switches:", 0) == 0 || line.rfind ("nonvoluntary_ctxt_switches:", 0) == 0)
+                total += std::atol (line.substr (line.find (':') + 1).c_str());
+        return total;
+    }
+
     bool isNumber (const std::string& s) { return ! s.empty() && s.find_first_not_of ("0123456789") == std::string::npos; }
 
     template <typename Visit>
@@ -53,7 +63,7 @@ namespace cpu_times
         std::map<int, Thread> threads;
         forEachNumberedEntry ("/proc/self/task", [&] (const fs::path& task, int tid)
         {
-            threads[tid] = { firstLine (task / "comm"), runSeconds (task) };
+            threads[tid] = { firstLine (task / "comm"), runSeconds (task), contextSwitches (task) };
         });
         return threads;
     }

@@ -11,6 +11,7 @@ namespace cpu_times
     {
         std::string name;
         double seconds = 0.0;
+        long switches = 0;   // times it stopped running, on its own (waiting) or not
     };
 
     // Every thread of this process now, by thread ID.

@@ -7,7 +7,8 @@
 //
 // Counters (percent of one core over the run): cpu% the process beyond its audio thread, msg% its
 // message thread alone, other% its remaining threads (the framework's timer threads), audio% the
-// audio thread, xserver% the display server (another process, not in cpu%).
+// audio thread, xserver% the display server (another process, not in cpu%); and wakeups/s, how
+// often the threads beyond the audio thread stopped running, which counts their wake-ups.
 
 #include "BuiltModule.h"
 #include "CpuTimes.h"
@@ -54,6 +55,8 @@ namespace
             processor.releaseResources();
         }
 
+        int threadId() const { return tid.load(); }
+
         double cpuSeconds()
         {
             clockid_t clock;
@@ -66,6 +69,7 @@ namespace
     private:
         void run()
         {
+            tid = (int) gettid();
             juce::AudioBuffer<float> buffer (2, blockSize);
             juce::MidiBuffer midi;
             const auto start = std::chrono::steady_clock::now();
@@ -111,6 +115,7 @@ namespace
         juce::AudioProcessor& processor;
         const bool moving;
         std::atomic<bool> stop { false };
+        std::atomic<int> tid { -1 };
         std::thread thread;
     };
 
@@ -170,13 +175,17 @@ namespace
             const double audioSeconds = audio.cpuSeconds() - startAudio;
             const double serverSeconds = cpu_times::ofProcess (server) - startServer;
             double messageSeconds = 0.0, allSeconds = 0.0;
+            long switches = 0;
             for (const auto& [tid, thread] : cpu_times::threadsOfThisProcess())
             {
                 const auto before = startThreads.find (tid);
-                const double used = thread.seconds - (before != startThreads.end() ? before->second.seconds : 0.0);
+                const bool old = before != startThreads.end();
+                const double used = thread.seconds - (old ? before->second.seconds : 0.0);
                 allSeconds += used;
                 if (tid == pid)
                     messageSeconds = used;
+                if (tid != audio.threadId())
+                    switches += thread.switches - (old ? before->second.switches : 0);
             }
 
             state.SetIterationTime (seconds);
@@ -185,6 +194,7 @@ namespace
             state.counters["msg%"] = percent (messageSeconds);
             state.counters["other%"] = percent (allSeconds - audioSeconds - messageSeconds);
             state.counters["audio%"] = percent (audioSeconds);
+            state.counters["wakeups/s"] = (double) switches / seconds;
             if (server > 0)
                 state.counters["xserver%"] = percent (serverSeconds);
         }

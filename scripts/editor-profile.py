@@ -1,9 +1,11 @@
 #!/usr/bin/env python3
 """Splits a profile of the open-editor benchmark by where the time goes.
 
-Reads the output of `perf script -F tid,ip,sym` (samples with call stacks) on standard input and
-prints the share of the samples, outside the host's audio thread, that each part of the work took.
-A sample goes to the first part, in the order below, that one of its stack frames belongs to.
+Reads the output of `perf script -F tid,ip,sym,dso` (samples with call stacks) on standard input
+and prints the share of the samples, outside the host's audio thread, that each part of the work
+took. A sample goes to the first part, in the order below, that one of its stack frames belongs to.
+It also gives the share of samples with a frame in the plug-in's module (its own copy of the
+framework included), the rest being the host's side.
 """
 import collections
 import sys
@@ -19,7 +21,7 @@ PARTS = [
     ("X11 image transfer", ["blitToWindow", "XShmPutImage", "XPutImage"]),
     ("framework repaint path (image, clip, child components)", ["performAnyPendingRepaintsNow", "handlePaint"]),
     ("editor tick (values, repaint requests)", ["TamskZunbelEditor::timerCallback"]),
-    ("window vblank timers", ["onVBlank"]),
+    ("window vblank timers", ["onVBlank", "vBlankManager"]),
     ("timer threads", ["TimerThread::run"]),
     ("message loop (waiting, waking, dispatching)", ["dispatchNextMessageOnSystemQueue", "__poll"]),
 ]
@@ -47,14 +49,23 @@ def part_of(stack):
     return "other"
 
 
+MODULE = ".vst3/"
+
+
 def main():
-    counts = collections.Counter(part_of(stack) for _, stack in samples(sys.stdin))
+    counts, in_module = collections.Counter(), 0
+    for _, stack in samples(sys.stdin):
+        part = part_of(stack)
+        counts[part] += 1
+        if part != PARTS[0][0] and any(MODULE in frame for frame in stack):
+            in_module += 1
     audio = counts.pop(PARTS[0][0], 0)
     total = sum(counts.values())
     if total == 0:
         sys.exit("no samples outside the audio thread")
     for name, _ in PARTS[1:] + [("other", None)]:
         print(f"{100.0 * counts[name] / total:6.1f} %  {name}")
+    print(f"{100.0 * in_module / total:6.1f} %  of it in the plug-in's module")
     print(f"{total} samples outside the audio thread, {audio} in it")
 
 
