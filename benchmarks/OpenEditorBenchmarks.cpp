@@ -150,16 +150,24 @@ namespace
             return;
         }
 
+        // Sized once shown: showing the window fits it to the plug-in's view, which starts at the
+        // editor's first size.
         std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorIfNeeded());
-        editor->setSize (c.width, c.height);
         if (c.shown)
         {
             editor->addToDesktop (0);
             editor->setVisible (true);
         }
+        editor->setSize (c.width, c.height);
 
         RealTimeAudio audio (*plugin, c.moving);
         runMessageLoop (1000);   // past the window's first paint and the meters' first second
+        if (editor->getWidth() != c.width || editor->getHeight() != c.height)
+        {
+            state.SkipWithError ("the editor did not take the size asked for");
+            plugin->editorBeingDeleted (editor.get());
+            return;
+        }
 
         const int pid = (int) getpid();
         const int server = cpu_times::displayServer();
