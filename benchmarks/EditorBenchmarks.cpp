@@ -1,6 +1,7 @@
 // The editor in the software renderer: a full paint, and one refresh tick with what it repaints.
 
 #include "EditorAccess.h"
+#include "WindowFrame.h"
 
 #include <benchmark/benchmark.h>
 
@@ -19,30 +20,14 @@ namespace
         }
     }
 
-    // Collects what the editor asks to have repainted, the way its window would.
-    struct DirtyArea : juce::CachedComponentImage
-    {
-        void paint (juce::Graphics&) override {}
-        bool invalidateAll() override { return true; }
-        bool invalidate (const juce::Rectangle<int>& area) override { areas.add (area); return true; }
-        void releaseResources() override {}
-        juce::RectangleList<int> areas;
-    };
-
     // The meters move on every tick; with argument 1 the correlation also moves enough to be
     // redrawn on every tick (the worst case), with 0 it stays put (the common case).
     void EditorTick (benchmark::State& state)
     {
         TamskZunbelProcessor processor;
-        juce::Component window;
-        window.setSize (820, 420);
-        auto* dirty = new DirtyArea();
-        window.setCachedComponentImage (dirty);
         TamskZunbelEditor editor (processor);
-        window.addAndMakeVisible (editor);
-        window.setVisible (true);
+        WindowFrame window (editor);
         TamskZunbelEditorInspector inspect (editor);
-        juce::Image image (juce::Image::ARGB, 820, 420, true, juce::SoftwareImageType());
 
         long tick = 0;
         for (auto _ : state)
@@ -52,14 +37,9 @@ namespace
             processor.peakRightDb = odd ? -14.0f : -6.0f;
             processor.correlation = state.range (0) != 0 && odd ? 0.3f : 0.5f;
 
-            dirty->areas.clear();
             inspect.tick();
-
-            juce::Graphics g (image);
-            g.reduceClipRegion (dirty->areas);
-            editor.paintEntireComponent (g, true);
+            window.repaint();
         }
-        window.removeChildComponent (&editor);
     }
 }
 

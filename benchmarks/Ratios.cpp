@@ -23,6 +23,9 @@ void RatioReporter::ReportRuns (const std::vector<Run>& runs)
         const auto counter = run.counters.find ("xRealTime");
         if (counter != run.counters.end())
             realTime[name] = counter->second.value;
+        const auto cpu = run.counters.find ("cpu%");
+        if (cpu != run.counters.end())
+            cpuPercent[name] = cpu->second.value;
     }
 }
 
@@ -101,4 +104,22 @@ void RatioReporter::printTable() const
     for (const auto& [name, multiple] : realTime)
         std::printf ("%-40s %-28s %14.1f %14s %8.1f %8s\n", "render, times faster than real time", name.c_str(),
                      nanoseconds (name), "-", multiple, multiple >= 300.0 ? ">=300" : "!<300");
+
+    // An open editor: CPU of the host process beyond its audio thread with the editor shown, and
+    // the editor's own share, above the same run with the editor created but not shown.
+    struct EditorRow { const char* shown; const char* hidden; double target; };
+    for (const auto& row : { EditorRow { "moving/820x420", "moving/820x420", 2.0 }, EditorRow { "moving/1400x800", "moving/820x420", 0.0 },
+                             EditorRow { "steady/820x420", "steady/820x420", 0.0 } })
+    {
+        const auto shown = cpuPercent.find (std::string ("OpenEditor/shown/") + row.shown);
+        const auto hidden = cpuPercent.find (std::string ("OpenEditor/hidden/") + row.hidden);
+        if (shown == cpuPercent.end() || hidden == cpuPercent.end())
+            continue;
+        const double share = shown->second - hidden->second;
+        char target[32] = "-";
+        if (row.target > 0)
+            std::snprintf (target, sizeof (target), "%s%.2f", share <= row.target ? "<=" : "!>", row.target);
+        std::printf ("%-40s %-28s %13.2f%% %13.2f%% %7.2f%% %8s\n", "open editor, CPU % of a core", (std::string ("shown/") + row.shown).c_str(),
+                     shown->second, hidden->second, share, target);
+    }
 }

@@ -19,4 +19,5 @@ public:
 private:
     std::map<std::string, double> times;
     std::map<std::string, double> realTime;
+    std::map<std::string, double> cpuPercent;
 };

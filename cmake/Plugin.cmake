@@ -28,10 +28,12 @@ target_sources(Zunbel PRIVATE
     source/StereoChain.cpp
     source/TamskZunbelProcessor.cpp
     source/ui/GradientFill.cpp
+    source/ui/LayerPicture.cpp
     source/ui/OrvelLadderMeter.cpp
     source/ui/OrvelLookAndFeel.cpp
     source/ui/OrvelPillButton.cpp
     source/ui/Palette.cpp
+    source/ui/TextLayouts.cpp
     source/ui/TamskZunbelEditor.cpp
     source/ui/TamskZunbelEditorPainting.cpp)
 

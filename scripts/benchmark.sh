@@ -15,7 +15,10 @@ if ! dpkg-query -W -f='${Status}' x42-plugins 2>/dev/null | grep -q "install ok 
 fi
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release
 cmake --build build --target zunbel_benchmarks zunbel ZunbelFloor_VST3
+# The open-editor rows need a display: without one, a virtual display is started for the run.
+display=()
+if [ -z "${DISPLAY:-}" ]; then display=(xvfb-run -a -s "-screen 0 1920x1080x24"); fi
 # The machine's speed drifts over seconds: interleaving the repetitions of every benchmark keeps
 # each measurement close in time to its baseline.
-build/benchmarks/zunbel_benchmarks --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true \
+"${display[@]}" build/benchmarks/zunbel_benchmarks --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true \
     --benchmark_report_aggregates_only=true "$@"

@@ -103,6 +103,9 @@ void TamskZunbelEditor::setupKnob (LabelledKnob& knob, const juce::String& param
 
 void TamskZunbelEditor::resized()
 {
+    switchPanelLayers = {};
+    correlationTexts.clear();
+
     auto area = getLocalBounds().reduced (22, 18);
     area.removeFromBottom (8);
 

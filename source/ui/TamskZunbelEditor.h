@@ -1,9 +1,11 @@
 #pragma once
 
+#include "LayerPicture.h"
 #include "OrvelLadderMeter.h"
 #include "OrvelLookAndFeel.h"
 #include "OrvelPillButton.h"
 #include "TamskZunbelProcessor.h"
+#include "TextLayouts.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -32,8 +34,11 @@ private:
 
     void timerCallback() override;
     void setupKnob (LabelledKnob& knob, const juce::String& parameterId, const juce::String& title);
+    void paintStaticLayers (juce::Graphics&);
     void paintTitleRow (juce::Graphics&);
     void paintCorrelation (juce::Graphics&);
+    void paintCaptions (juce::Graphics&);
+    LayerPicture pictureOfStaticLayers (juce::Rectangle<int> area);
 
     TamskZunbelProcessor& processorRef;
     OrvelLookAndFeel lnf { OrvelTheme { juce::Colour (0xff7fffd4), juce::Colour (0xff2bb59b), juce::Colour (0xff5ed6bc) } };
@@ -53,6 +58,15 @@ private:
     OrvelLadderMeter meterLeft, meterRight;
 
     float shownCorrelation = 1.0f;
+
+    // The correlation display's texts, laid out once per layout: the read-out changes with most
+    // ticks, and comes back to the same few values.
+    TextLayouts correlationTexts;
+
+    // The layers under the correlation display as a repaint of the switch panel draws them;
+    // made at the first such repaint after each layout.
+    LayerPicture switchPanelLayers;
+    bool reuseStaticLayers = true;
 
     friend struct TamskZunbelEditorInspector;
 

@@ -128,6 +128,16 @@ namespace
         paintTopHighlight (g, p, cornerSize);
     }
 
+    // The picture is drawn by the software renderer, one pixel to one. A context that renders
+    // otherwise (such as Direct2D on Windows) or scales (a display scale other than 1) would
+    // not give its pixels, so there the layers are drawn as ever.
+    bool drawsLikeThePicture (juce::Graphics& g)
+    {
+        auto& context = g.getInternalContext();
+        return dynamic_cast<juce::LowLevelGraphicsSoftwareRenderer*> (&context) != nullptr
+            && juce::approximatelyEqual (context.getPhysicalPixelScaleFactor(), 1.0f);
+    }
+
     juce::String footerText()
     {
         return juce::URL (ZUNBEL_MANUFACTURER_URL).getDomain();
@@ -136,8 +146,41 @@ namespace
 
 void TamskZunbelEditor::paint (juce::Graphics& g)
 {
-    const auto needs = [&g] (juce::Rectangle<float> area) { return reachesClip (g, area); };
+    // The refresh timer repaints the switch panel whenever the correlation moves. Everything
+    // under the correlation display there stays the same from tick to tick, so that repaint
+    // draws it from a picture of the same repaint's layers instead of drawing them again. The
+    // picture is taken with the very clip the repaint has and drawn one pixel to one, so every
+    // pixel comes out as drawing the layers leaves it.
+    if (reuseStaticLayers && g.getClipBounds() == switchPanelArea && drawsLikeThePicture (g))
+    {
+        if (! switchPanelLayers.isValid())
+            switchPanelLayers = pictureOfStaticLayers (switchPanelArea);
+        switchPanelLayers.draw (g);
+    }
+    else
+    {
+        paintStaticLayers (g);
+    }
 
+    if (reachesClip (g, correlationArea.toFloat()))
+        paintCorrelation (g);
+    paintCaptions (g);
+}
+
+LayerPicture TamskZunbelEditor::pictureOfStaticLayers (juce::Rectangle<int> area)
+{
+    juce::Image picture (juce::Image::ARGB, area.getWidth(), area.getHeight(), true, juce::SoftwareImageType());
+    juce::Graphics g (picture);
+    g.setOrigin (-area.getPosition());
+    g.reduceClipRegion (area);
+    paintStaticLayers (g);
+    return { picture, area.getPosition() };
+}
+
+// Everything paint draws before the correlation display: the window body, rails, screws, panels
+// and title row.
+void TamskZunbelEditor::paintStaticLayers (juce::Graphics& g)
+{
     const auto b = getLocalBounds().toFloat();
     paintBackground (g, b, 14.0f);
     paintSideRails (g, b);
@@ -148,18 +191,19 @@ void TamskZunbelEditor::paint (juce::Graphics& g)
     for (const auto& [area, accent] : panels)
         paintPanel (g, area.toFloat(), accent, 8.0f);
 
-    if (needs (titleArea.toFloat()))
+    if (reachesClip (g, titleArea.toFloat()))
         paintTitleRow (g);
-    if (needs (correlationArea.toFloat()))
-        paintCorrelation (g);
+}
 
+void TamskZunbelEditor::paintCaptions (juce::Graphics& g)
+{
     g.setColour (Palette::outline);
     g.setFont (lnf.getDisplayFont (13.0f));
     const auto meterCaption = meterPanelArea.reduced (10, 10).removeFromBottom (16);
-    if (needs (meterCaption.toFloat()))
+    if (reachesClip (g, meterCaption.toFloat()))
         g.drawText ("L    R", meterCaption, juce::Justification::centred, true);
     const auto footer = getLocalBounds().removeFromBottom (22).reduced (16, 3);
-    if (needs (footer.toFloat()))
+    if (reachesClip (g, footer.toFloat()))
         g.drawText (footerText(), footer, juce::Justification::centredRight, true);
 }
 
@@ -196,9 +240,8 @@ void TamskZunbelEditor::paintCorrelation (juce::Graphics& g)
     const float labelWidth = std::min (f.getWidth(), 150.0f);
     g.setColour (Palette::outline);
     g.setFont (lnf.getDisplayFont (14.0f));
-    g.drawText (juce::String::fromUTF8 ("CORRELACI\xc3\x93N ") + juce::String ((double) shownCorrelation, 2),
-                juce::Rectangle<float> (f.getX(), f.getY(), labelWidth, f.getHeight()),
-                juce::Justification::centredLeft, true);
+    correlationTexts.draw (g, juce::String::fromUTF8 ("CORRELACI\xc3\x93N ") + juce::String ((double) shownCorrelation, 2),
+                           juce::Rectangle<float> (f.getX(), f.getY(), labelWidth, f.getHeight()), juce::Justification::centredLeft);
 
     const juce::Rectangle<float> bar (f.getX() + labelWidth, f.getY(), f.getWidth() - labelWidth, f.getHeight());
     g.setColour (Palette::trough);
@@ -215,8 +258,8 @@ void TamskZunbelEditor::paintCorrelation (juce::Graphics& g)
 
     g.setFont (lnf.getDisplayFont (13.0f));
     const juce::Rectangle<float> scale (bar.getX() + 6.0f, f.getY(), std::max (bar.getWidth() - 12.0f, 0.0f), f.getHeight());
-    g.drawText ("-1", scale, juce::Justification::centredLeft, true);
-    g.drawText ("+1", scale, juce::Justification::centredRight, true);
+    correlationTexts.draw (g, "-1", scale, juce::Justification::centredLeft);
+    correlationTexts.draw (g, "+1", scale, juce::Justification::centredRight);
 }
 
 void TamskZunbelEditor::timerCallback()

@@ -27,6 +27,8 @@ struct TamskZunbelEditorInspector
     juce::TooltipWindow& tooltipWindow() const { return editor.tooltipWindow; }
 
     void tick() const { editor.timerCallback(); }
+    bool& reuseStaticLayers() const { return editor.reuseStaticLayers; }
+    bool holdsStaticLayers() const { return editor.switchPanelLayers.isValid(); }
     bool timerRunning() const { return editor.isTimerRunning(); }
     int timerIntervalMs() const { return editor.getTimerInterval(); }
 

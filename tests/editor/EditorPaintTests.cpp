@@ -1,5 +1,7 @@
 #include "EditorAccess.h"
+#include "ParamIDs.h"
 #include "PixelComparison.h"
+#include "WindowFrame.h"
 
 #include <gtest/gtest.h>
 
@@ -366,5 +368,55 @@ TEST (EditorPaint, PartialRepaintsDrawWhatAFullPaintDraws)
                 EXPECT_TRUE (samePixels (part, lastColumn, full, lastColumn.getPosition(), 4)) << where;
             }
         }
+    }
+}
+
+// The refresh ticks draw the switch panel from a picture of the layers under the correlation
+// display. The frames a window shows must be those that drawing every layer gives, bit for bit:
+// across ticks that move the meters, the correlation by more and by less than its step, ticks that
+// coincide with another repaint in the panel or with a switch that changes, and new layouts.
+TEST (EditorPaint, RefreshTicksShowTheFramesThatDrawingEveryLayerShows)
+{
+    TamskZunbelProcessor processor;
+    TamskZunbelEditor drawn (processor), reused (processor);
+    TamskZunbelEditorInspector plain (drawn), cached (reused);
+    plain.reuseStaticLayers() = false;
+    WindowFrame plainWindow (drawn), cachedWindow (reused);
+
+    const float correlations[] { 0.998f, 0.9f, 0.5f, 0.503f, 0.0f, -0.003f, -0.25f, -0.6f, -1.0f, 0.87f, 0.33f, 1.0f };
+    for (auto size : { juce::Point<int> (820, 420), juce::Point<int> (1400, 800), juce::Point<int> (720, 380) })
+    {
+        drawn.setSize (size.x, size.y);
+        reused.setSize (size.x, size.y);
+        EXPECT_FALSE (cached.holdsStaticLayers()) << "a new layout needs a new picture";
+        plainWindow.repaintAll();
+        cachedWindow.repaintAll();
+
+        for (int tick = 0; tick < (int) std::size (correlations); ++tick)
+        {
+            processor.peakLeftDb = -50.0f + 4.1f * (float) tick;
+            processor.peakRightDb = -2.0f - 3.7f * (float) tick;
+            processor.correlation = correlations[tick];
+            plain.tick();
+            cached.tick();
+            if (tick % 4 == 3)
+                for (auto* window : { &plainWindow, &cachedWindow })
+                    window->ask (cached.switchButton (tick % 6).getBounds());
+            if (tick % 5 == 2)   // a switch changes: through its parameter, in both editors
+            {
+                auto* mono = processor.apvts.getParameter (ParamIDs::mono);
+                mono->setValueNotifyingHost (mono->getValue() < 0.5f ? 1.0f : 0.0f);
+            }
+            auto onlyOne = plainWindow.asked();
+            onlyOne.subtract (cachedWindow.asked());
+            ASSERT_TRUE (onlyOne.isEmpty() && plainWindow.asked().getBounds() == cachedWindow.asked().getBounds());
+
+            plainWindow.repaint();
+            cachedWindow.repaint();
+            const auto where = size.toString() + ", tick " + juce::String (tick);
+            EXPECT_TRUE (samePixels (cachedWindow.pixels(), reused.getLocalBounds(), plainWindow.pixels(), {})) << where;
+        }
+        EXPECT_TRUE (cached.holdsStaticLayers()) << size.toString();
+        EXPECT_FALSE (plain.holdsStaticLayers());
     }
 }

@@ -1,41 +1,22 @@
 // The editor opened by a host through the module's VST3 view, in a real window (needs a display).
 
 #include "BuiltModule.h"
+#include "DesktopAtoms.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <gtest/gtest.h>
 
-#include <X11/Xlib.h>
-
 namespace
 {
-    // A bare virtual display has no window manager, so the atoms every desktop defines (and the
-    // framework's windowing expects) do not exist yet. Define them, and keep the connection open
-    // so that the server keeps them.
-    struct DesktopAtoms : ::testing::Environment
+    struct DesktopAtomsForTheRun : ::testing::Environment
     {
-        void SetUp() override
-        {
-            display = XOpenDisplay (nullptr);
-            if (display == nullptr)
-                return;
-            for (auto* name : { "WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "_NET_WM_PING", "WM_CHANGE_STATE",
-                                "WM_STATE", "_NET_WM_WINDOW_TYPE", "_NET_WM_STATE", "_NET_WM_STATE_HIDDEN" })
-                XInternAtom (display, name, False);
-            XSync (display, False);
-        }
-
-        void TearDown() override
-        {
-            if (display != nullptr)
-                XCloseDisplay (display);
-        }
-
-        Display* display = nullptr;
+        void SetUp() override { atoms = std::make_unique<DesktopAtoms>(); }
+        void TearDown() override { atoms.reset(); }
+        std::unique_ptr<DesktopAtoms> atoms;
     };
 
-    [[maybe_unused]] const auto* const desktopAtoms = ::testing::AddGlobalTestEnvironment (new DesktopAtoms());
+    [[maybe_unused]] const auto* const desktopAtoms = ::testing::AddGlobalTestEnvironment (new DesktopAtomsForTheRun());
 }
 
 TEST (EditorView, OpensResizesWithinLimitsAndClosesBeforeTheInstance)
