@@ -15,14 +15,6 @@ using namespace cross_platform;
 
 namespace
 {
-    juce::String xmlOf (const std::map<juce::String, double>& values)
-    {
-        juce::String xml ("<?xml version=\"1.0\" encoding=\"UTF-8\"?> <PARAMETERS>");
-        for (const auto& [id, value] : values)
-            xml << "<PARAM id=\"" << id << "\" value=\"" << value << "\"/>";
-        return xml + "</PARAMETERS>";
-    }
-
     // The settings compared: the defaults, each stage alone, extremes, and everything at once.
     std::vector<vst3_host::Bytes> caseStates (vst3_host::Plugin& plugin)
     {
@@ -43,7 +35,7 @@ namespace
         };
         std::vector<vst3_host::Bytes> states;
         for (const auto& values : settings)
-            states.push_back (state_checks::pluginBlock (xmlOf (values)));
+            states.push_back (state_checks::pluginBlock (state_checks::parametersXml (values)));
         // The same moved settings with the host's bypass on, saved by the module itself.
         states.push_back (state_checks::savedMovedState (plugin));
         return states;

@@ -43,12 +43,17 @@ namespace state_checks
         return { data, data + out.getDataSize() };
     }
 
-    juce::String movedXml()
+    juce::String parametersXml (const std::map<juce::String, double>& values)
     {
         juce::String xml ("<?xml version=\"1.0\" encoding=\"UTF-8\"?> <PARAMETERS>");
-        for (const auto& [id, value] : movedValues())
+        for (const auto& [id, value] : values)
             xml << "<PARAM id=\"" << id << "\" value=\"" << value << "\"/>";
         return xml + "</PARAMETERS>";
+    }
+
+    juce::String movedXml()
+    {
+        return parametersXml (movedValues());
     }
 
     Vst::ParamID bypassId (vst3_host::Plugin& plugin)

@@ -14,6 +14,8 @@ namespace state_checks
     // The plug-in's state block ("VC2!", length, text, zero byte) around the given XML text; the
     // length field says the text's size unless another is given.
     vst3_host::Bytes pluginBlock (const juce::String& xml, std::optional<juce::uint32> declaredLength = {});
+    // The plug-in's XML for these values by parameter ID (those left out keep their defaults).
+    juce::String parametersXml (const std::map<juce::String, double>& values);
     juce::String movedXml();
 
     Steinberg::Vst::ParamID bypassId (vst3_host::Plugin&);
