@@ -8,11 +8,9 @@ export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=1
 bash scripts/setup.sh
 # The peer that the host-path rows compare with: the balance LV2 of Debian's x42-plugins. Only the
 # benchmarks use it, so it is installed here rather than by set-up; without it those rows are left out.
-if ! dpkg-query -W -f='${Status}' x42-plugins 2>/dev/null | grep -q "install ok installed"; then
-  as_root() { if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi; }
-  { as_root apt-get update -qq && as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends x42-plugins; } \
-    || echo "benchmark: x42-plugins could not be installed; the peer rows are left out" >&2
-fi
+source scripts/debian-archive.sh
+install_debian_packages x42-plugins \
+  || echo "benchmark: x42-plugins could not be installed; the peer rows are left out" >&2
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release
 cmake --build build --target zunbel_benchmarks zunbel ZunbelFloor_VST3
 # The open-editor rows need a display: without one, a virtual display is started for the run.

@@ -12,9 +12,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 third="$root/third_party"
 prefix="$third/mingw64"
 triple=x86_64-w64-mingw32
-source "$root/scripts/debian-source.sh"
-
-as_root() { if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi; }
+source "$root/scripts/debian-archive.sh"
 fail() { echo "setup-windows: $*" >&2; exit 1; }
 
 packages=(
@@ -22,16 +20,7 @@ packages=(
   mingw-w64-x86-64-dev libz-mingw-w64-dev
   wine wine64 xvfb xauth
 )
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  echo "setup-windows: installing ${missing[*]}"
-  as_root apt-get update -qq || fail "apt-get update did not work"
-  as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" \
-    || fail "apt-get install did not work for: ${missing[*]}"
-fi
+install_debian_packages "${packages[@]}" || fail "apt-get could not install: ${packages[*]}"
 
 # Both libraries come from the machine's own Debian release.
 suite=$(. /etc/os-release && echo "${VERSION_CODENAME:-bookworm}")

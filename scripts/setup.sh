@@ -16,8 +16,7 @@ step=""
 fail() { echo "setup: step '$step' failed: $*" >&2; exit 1; }
 trap '[ $? -ne 0 ] && echo "setup: stopped during step: $step" >&2' EXIT
 
-as_root() { if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi; }
-source "$root/scripts/debian-source.sh"
+source "$root/scripts/debian-archive.sh"
 
 # ---------------------------------------------------------------- packages
 step="Debian packages"
@@ -34,18 +33,10 @@ packages=(
   lame lintian
   ardour
 )
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
 # npm may already come with a Node.js of another origin; Debian's would conflict with it.
-command -v npm >/dev/null 2>&1 || missing+=(npm)
-if [ ${#missing[@]} -gt 0 ]; then
-  echo "setup: installing ${missing[*]}"
-  as_root apt-get update -qq || fail "apt-get update did not work; check the network and /etc/apt sources"
-  as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" \
-    || fail "apt-get install did not work for: ${missing[*]}"
-fi
+command -v npm >/dev/null 2>&1 || packages+=(npm)
+install_debian_packages "${packages[@]}" \
+  || fail "apt-get could not install the packages; check the network and /etc/apt sources"
 
 # ---------------------------------------------------------------- JUCE
 step="JUCE 8.0.6 source"

@@ -1,8 +1,23 @@
-# Fetching from Debian's archive through a private apt configuration that knows only one suite
-# (its index checked against Debian's archive key), leaving the machine's own apt set-up alone.
-# The archive address is the one this machine already uses for its packages.
+# What the scripts take from Debian's archive.
+#   install_debian_packages NAME...   installs those not yet installed (as root, or through sudo)
+# and, through a private apt configuration that knows only one suite (its index checked against
+# Debian's archive key), leaving the machine's own apt set-up alone; the archive address is the
+# one this machine already uses for its packages:
 #   fetch_debian_source SUITE PACKAGE[=VERSION] DEST   source package, unpacked with Debian's patches
 #   fetch_debian_package SUITE PACKAGE DEST            binary package's files, unpacked (not installed)
+
+install_debian_packages() {
+  local p missing=()
+  for p in "$@"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  done
+  [ ${#missing[@]} -gt 0 ] || return 0
+  echo "installing ${missing[*]}"
+  local sudo=()
+  [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+  "${sudo[@]}" apt-get update -qq \
+    && "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
 
 _debian_archive_uri() {
   local uri
