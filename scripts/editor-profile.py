@@ -34,7 +34,8 @@ def samples(lines):
             if thread is not None:
                 yield thread, stack
             stack, thread = [], None
-        elif not line[0].isspace():
+        elif thread is None:
+            # The sample's first line names its thread; some versions of perf indent it.
             thread = line.split()[0]
         else:
             stack.append(line.strip())

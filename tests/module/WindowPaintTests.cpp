@@ -1,0 +1,200 @@
+// Windows on a real display paint what they are asked to, at most once per frame, and stay quiet
+// in between: a plain window of the framework as this build compiles it, and the plug-in's
+// editor in its own module, seen on the screen (needs a display).
+
+#include "BuiltModule.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <cstdlib>
+#include <functional>
+#include <vector>
+
+namespace juce::detail
+{
+    bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+}
+
+namespace
+{
+    // Runs the message loop the way a host does, blocking between events, until the condition
+    // holds or the time is up; says whether the condition held.
+    bool runMessagesUntil (const std::function<bool()>& condition, int milliseconds)
+    {
+        bool timeUp = false;
+        auto alive = std::make_shared<bool> (true);
+        juce::Timer::callAfterDelay (milliseconds, [&timeUp, alive] { if (*alive) timeUp = true; });
+        while (! condition() && ! timeUp)
+            juce::detail::dispatchNextMessageOnSystemQueue (false);
+        *alive = false;
+        return condition();
+    }
+
+    void runMessagesFor (int milliseconds)
+    {
+        runMessagesUntil ([] { return false; }, milliseconds);
+    }
+
+    struct CountingComponent : juce::Component
+    {
+        void paint (juce::Graphics& g) override
+        {
+            ++paints;
+            g.fillAll (juce::Colours::darkgrey);
+        }
+
+        int paints = 0;
+    };
+
+    struct ShownWindow
+    {
+        ShownWindow()
+        {
+            component.setBounds (100, 100, 200, 120);
+            component.addToDesktop (0);
+            component.setVisible (true);
+            runMessagesUntil ([this] { return component.paints > 0; }, 3000);
+        }
+
+        ~ShownWindow() { component.removeFromDesktop(); }
+
+        CountingComponent component;
+    };
+
+    // The screen's pixels over an area, as the display server shows them.
+    std::vector<juce::uint32> screenPixels (juce::Rectangle<int> area)
+    {
+        std::vector<juce::uint32> pixels;
+        if (Display* display = XOpenDisplay (nullptr))
+        {
+            if (XImage* image = XGetImage (display, DefaultRootWindow (display), area.getX(), area.getY(),
+                                           (unsigned) area.getWidth(), (unsigned) area.getHeight(), AllPlanes, ZPixmap))
+            {
+                for (int y = 0; y < area.getHeight(); ++y)
+                    for (int x = 0; x < area.getWidth(); ++x)
+                        pixels.push_back ((juce::uint32) XGetPixel (image, x, y));
+                XDestroyImage (image);
+            }
+            XCloseDisplay (display);
+        }
+        return pixels;
+    }
+}
+
+TEST (WindowPaint, AnIdleWindowPaintsARepaintAndStillPaintsAtMostOncePerFrame)
+{
+    ASSERT_NE (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay(), nullptr) << "no display";
+    ShownWindow window;
+    auto& component = window.component;
+    ASSERT_GT (component.paints, 0) << "the window never painted";
+
+    // Left alone for a while, the window has nothing to do ...
+    runMessagesFor (400);
+    const int paintsWhileIdle = component.paints;
+    runMessagesFor (300);
+    EXPECT_EQ (component.paints, paintsWhileIdle);
+
+    // ... and a repaint asked for then still reaches the window.
+    component.repaint();
+    EXPECT_TRUE (runMessagesUntil ([&] { return component.paints > paintsWhileIdle; }, 2000));
+
+    // Repaints asked for every millisecond are gathered into one paint per frame.
+    const double frameMs = 1000.0 / juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->verticalFrequencyHz.value_or (100.0);
+    runMessagesFor (200);
+    const int before = component.paints;
+    struct Repainter : juce::Timer
+    {
+        explicit Repainter (juce::Component& c) : target (c) { startTimer (1); }
+        void timerCallback() override { target.repaint(); }
+        juce::Component& target;
+    } repainter (component);
+    const auto start = juce::Time::getMillisecondCounterHiRes();
+    runMessagesFor (500);
+    const double elapsedMs = juce::Time::getMillisecondCounterHiRes() - start;
+    repainter.stopTimer();
+    const int painted = component.paints - before;
+    EXPECT_GT (painted, 0);
+    EXPECT_LE (painted, (int) (elapsedMs / frameMs) + 2) << "over " << elapsedMs << " ms";
+}
+
+TEST (WindowPaint, VerticalBlankListenersOfAnIdleWindowAreCalled)
+{
+    ASSERT_NE (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay(), nullptr) << "no display";
+    ShownWindow window;
+    runMessagesFor (400);
+
+    int calls = 0;
+    {
+        juce::VBlankAttachment attachment (&window.component, [&calls] { ++calls; });
+        EXPECT_TRUE (runMessagesUntil ([&] { return calls >= 5; }, 3000)) << calls << " calls";
+    }
+
+    // Without its listener the window falls quiet again.
+    runMessagesFor (100);
+    const int callsAfterRemoval = calls;
+    runMessagesFor (200);
+    EXPECT_EQ (calls, callsAfterRemoval);
+}
+
+TEST (EditorView, ShowsAParameterChangeOnTheScreenAfterIdlingAndTheSamePixelsOnceChangedBack)
+{
+    ASSERT_NE (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay(), nullptr) << "no display";
+    auto instance = built_module::load();
+    ASSERT_NE (instance, nullptr);
+
+    juce::AudioProcessorParameter* mono = nullptr;
+    for (auto* parameter : instance->getParameters())
+        if (parameter->getName (64) == "Mono")
+            mono = parameter;
+    ASSERT_NE (mono, nullptr);
+
+    std::unique_ptr<juce::AudioProcessorEditor> editor (instance->createEditorIfNeeded());
+    ASSERT_NE (editor, nullptr);
+    editor->setTopLeftPosition (0, 0);
+    editor->addToDesktop (0);
+    editor->setVisible (true);
+    runMessagesFor (1500);
+
+    const auto area = editor->getScreenBounds();
+    const auto idle = screenPixels (area);
+    ASSERT_EQ (idle.size(), (size_t) area.getWidth() * (size_t) area.getHeight());
+
+    mono->setValueNotifyingHost (1.0f);
+    EXPECT_TRUE (runMessagesUntil ([&] { return screenPixels (area) != idle; }, 3000))
+        << "the switch did not change on the screen";
+
+    // Switched back, the editor shows what it showed before. Repainted alone, the switch comes out
+    // up to five levels off the window's first paint on a few dozen pixels of its rim: the
+    // framework's renderer draws shapes at fractional positions a little differently when the
+    // window's image starts at the switch rather than at the window's corner, and cuts shapes at
+    // a clip's right edge a 256th of a pixel short. The comparison allows that much, no more.
+    runMessagesFor (500);
+    mono->setValueNotifyingHost (0.0f);
+    const auto closeToIdle = [&]
+    {
+        const auto now = screenPixels (area);
+        if (now.size() != idle.size())
+            return false;
+        int differing = 0;
+        for (size_t i = 0; i < now.size(); ++i)
+        {
+            if (now[i] == idle[i])
+                continue;
+            ++differing;
+            for (int shift : { 0, 8, 16 })
+                if (std::abs ((int) ((now[i] >> shift) & 0xff) - (int) ((idle[i] >> shift) & 0xff)) > 5)
+                    return false;
+        }
+        return differing < 100;
+    };
+    EXPECT_TRUE (runMessagesUntil (closeToIdle, 3000)) << "switched back, the editor does not show what it showed before";
+
+    instance->editorBeingDeleted (editor.get());
+    editor.reset();
+    instance.reset();
+}
