@@ -13,6 +13,7 @@
 #include "BuiltModule.h"
 #include "CpuTimes.h"
 #include "DesktopAtoms.h"
+#include "MessageLoop.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -25,13 +26,6 @@
 #include <pthread.h>
 #include <thread>
 #include <unistd.h>
-
-namespace juce::detail
-{
-    // The framework's own message loop step (it has no public form that blocks until the next
-    // event without modal loops): waits for the next message or window event and dispatches it.
-    bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-}
 
 namespace
 {
@@ -119,15 +113,6 @@ namespace
         std::thread thread;
     };
 
-    // Runs the message loop as a host's would, blocking between events, for a while.
-    void runMessageLoop (int milliseconds)
-    {
-        bool done = false;
-        juce::Timer::callAfterDelay (milliseconds, [&done] { done = true; });
-        while (! done)
-            juce::detail::dispatchNextMessageOnSystemQueue (false);
-    }
-
     int runMilliseconds()
     {
         const char* seconds = std::getenv ("ZUNBEL_OPEN_EDITOR_SECONDS");
@@ -161,7 +146,7 @@ namespace
         editor->setSize (c.width, c.height);
 
         RealTimeAudio audio (*plugin, c.moving);
-        runMessageLoop (1000);   // past the window's first paint and the meters' first second
+        message_loop::runFor (1000);   // past the window's first paint and the meters' first second
         if (editor->getWidth() != c.width || editor->getHeight() != c.height)
         {
             state.SkipWithError ("the editor did not take the size asked for");
@@ -177,7 +162,7 @@ namespace
             const double startAudio = audio.cpuSeconds(), startServer = cpu_times::ofProcess (server);
             const auto startTime = std::chrono::steady_clock::now();
 
-            runMessageLoop (runMilliseconds());
+            message_loop::runFor (runMilliseconds());
 
             const double seconds = std::chrono::duration<double> (std::chrono::steady_clock::now() - startTime).count();
             const double audioSeconds = audio.cpuSeconds() - startAudio;

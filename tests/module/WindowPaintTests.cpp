@@ -3,6 +3,7 @@
 // editor in its own module, seen on the screen (needs a display).
 
 #include "BuiltModule.h"
+#include "MessageLoop.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -13,34 +14,10 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <functional>
 #include <vector>
-
-namespace juce::detail
-{
-    bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-}
 
 namespace
 {
-    // Runs the message loop the way a host does, blocking between events, until the condition
-    // holds or the time is up; says whether the condition held.
-    bool runMessagesUntil (const std::function<bool()>& condition, int milliseconds)
-    {
-        bool timeUp = false;
-        auto alive = std::make_shared<bool> (true);
-        juce::Timer::callAfterDelay (milliseconds, [&timeUp, alive] { if (*alive) timeUp = true; });
-        while (! condition() && ! timeUp)
-            juce::detail::dispatchNextMessageOnSystemQueue (false);
-        *alive = false;
-        return condition();
-    }
-
-    void runMessagesFor (int milliseconds)
-    {
-        runMessagesUntil ([] { return false; }, milliseconds);
-    }
-
     struct CountingComponent : juce::Component
     {
         void paint (juce::Graphics& g) override
@@ -59,7 +36,7 @@ namespace
             component.setBounds (100, 100, 200, 120);
             component.addToDesktop (0);
             component.setVisible (true);
-            runMessagesUntil ([this] { return component.paints > 0; }, 3000);
+            message_loop::runUntil ([this] { return component.paints > 0; }, 3000);
         }
 
         ~ShownWindow() { component.removeFromDesktop(); }
@@ -95,20 +72,20 @@ TEST (WindowPaint, AnIdleWindowPaintsARepaintAndStillPaintsAtMostOncePerFrame)
     ASSERT_GT (component.paints, 0) << "the window never painted";
 
     // Left alone for a while, the window has nothing to do ...
-    runMessagesFor (400);
+    message_loop::runFor (400);
     const int paintsWhileIdle = component.paints;
-    runMessagesFor (300);
+    message_loop::runFor (300);
     EXPECT_EQ (component.paints, paintsWhileIdle);
 
     // ... and a repaint asked for then still reaches the window.
     component.repaint();
-    EXPECT_TRUE (runMessagesUntil ([&] { return component.paints > paintsWhileIdle; }, 2000));
+    EXPECT_TRUE (message_loop::runUntil ([&] { return component.paints > paintsWhileIdle; }, 2000));
 
     // Repaints asked for every millisecond are gathered into one paint per frame.
     // A frame as the window times it: the display's rate in whole hertz, 100 where it reports none.
     const int hz = juce::roundToInt (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->verticalFrequencyHz.value_or (0.0));
     const int frameMs = std::max (1, 1000 / (hz != 0 ? hz : 100));
-    runMessagesFor (200);
+    message_loop::runFor (200);
     const int before = component.paints;
     struct Repainter : juce::Timer
     {
@@ -117,7 +94,7 @@ TEST (WindowPaint, AnIdleWindowPaintsARepaintAndStillPaintsAtMostOncePerFrame)
         juce::Component& target;
     } repainter (component);
     const auto start = juce::Time::getMillisecondCounterHiRes();
-    runMessagesFor (500);
+    message_loop::runFor (500);
     const double elapsedMs = juce::Time::getMillisecondCounterHiRes() - start;
     repainter.stopTimer();
     const int painted = component.paints - before;
@@ -129,12 +106,12 @@ TEST (WindowPaint, VerticalBlankListenersOfAnIdleWindowAreCalled)
 {
     ASSERT_NE (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay(), nullptr) << "no display";
     ShownWindow window;
-    runMessagesFor (400);
+    message_loop::runFor (400);
 
     int calls = 0;
     {
         juce::VBlankAttachment attachment (&window.component, [&calls] { ++calls; });
-        EXPECT_TRUE (runMessagesUntil ([&] { return calls >= 5; }, 3000)) << calls << " calls";
+        EXPECT_TRUE (message_loop::runUntil ([&] { return calls >= 5; }, 3000)) << calls << " calls";
     }
 }
 
@@ -155,14 +132,14 @@ TEST (EditorView, ShowsAParameterChangeOnTheScreenAfterIdlingAndTheSamePixelsOnc
     editor->setTopLeftPosition (0, 0);
     editor->addToDesktop (0);
     editor->setVisible (true);
-    runMessagesFor (1500);
+    message_loop::runFor (1500);
 
     const auto area = editor->getScreenBounds();
     const auto idle = screenPixels (area);
     ASSERT_EQ (idle.size(), (size_t) area.getWidth() * (size_t) area.getHeight());
 
     mono->setValueNotifyingHost (1.0f);
-    EXPECT_TRUE (runMessagesUntil ([&] { return screenPixels (area) != idle; }, 3000))
+    EXPECT_TRUE (message_loop::runUntil ([&] { return screenPixels (area) != idle; }, 3000))
         << "the switch did not change on the screen";
 
     // Switched back, the editor shows what it showed before. Repainted alone, the switch comes out
@@ -170,7 +147,7 @@ TEST (EditorView, ShowsAParameterChangeOnTheScreenAfterIdlingAndTheSamePixelsOnc
     // framework's renderer draws shapes at fractional positions a little differently when the
     // window's image starts at the switch rather than at the window's corner, and cuts shapes at
     // a clip's right edge a 256th of a pixel short. The comparison allows that much, no more.
-    runMessagesFor (500);
+    message_loop::runFor (500);
     mono->setValueNotifyingHost (0.0f);
     const auto closeToIdle = [&]
     {
@@ -189,7 +166,7 @@ TEST (EditorView, ShowsAParameterChangeOnTheScreenAfterIdlingAndTheSamePixelsOnc
         }
         return differing < 100;
     };
-    EXPECT_TRUE (runMessagesUntil (closeToIdle, 3000)) << "switched back, the editor does not show what it showed before";
+    EXPECT_TRUE (message_loop::runUntil (closeToIdle, 3000)) << "switched back, the editor does not show what it showed before";
 
     instance->editorBeingDeleted (editor.get());
     editor.reset();
