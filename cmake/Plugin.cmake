@@ -32,6 +32,7 @@ target_sources(Zunbel PRIVATE
     source/ui/OrvelLadderMeter.cpp
     source/ui/OrvelLookAndFeel.cpp
     source/ui/OrvelPillButton.cpp
+    source/ui/PaintedByParent.cpp
     source/ui/Palette.cpp
     source/ui/TextLayouts.cpp
     source/ui/TamskZunbelEditor.cpp

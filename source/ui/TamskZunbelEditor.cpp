@@ -1,5 +1,6 @@
 #include "TamskZunbelEditor.h"
 
+#include "PaintedByParent.h"
 #include "ParamIDs.h"
 
 #include <BinaryData.h>
@@ -67,6 +68,8 @@ TamskZunbelEditor::TamskZunbelEditor (TamskZunbelProcessor& p)
         button.setClickingTogglesState (true);
         button.setTooltip (text (switchSpecs[i].tooltip));
         addAndMakeVisible (button);
+        button.setCachedComponentImage (new PaintedByParent (button, [this] { return panelFromPicture; },
+                                                             [this] { switchPanelLayers = {}; }));
         switchAttachments[i] = std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (
             processorRef.apvts, switchSpecs[i].parameterId, button);
     }
@@ -83,6 +86,8 @@ TamskZunbelEditor::TamskZunbelEditor (TamskZunbelProcessor& p)
 TamskZunbelEditor::~TamskZunbelEditor()
 {
     stopTimer();
+    for (auto& button : switchButtons)
+        button.setCachedComponentImage (nullptr);
     setLookAndFeel (nullptr);
 }
 

@@ -22,6 +22,7 @@ public:
     ~TamskZunbelEditor() override;
 
     void paint (juce::Graphics&) override;
+    void paintOverChildren (juce::Graphics&) override;
     void resized() override;
 
 private:
@@ -36,9 +37,13 @@ private:
     void setupKnob (LabelledKnob& knob, const juce::String& parameterId, const juce::String& title);
     void paintStaticLayers (juce::Graphics&);
     void paintTitleRow (juce::Graphics&);
-    void paintCorrelation (juce::Graphics&);
+    void paintCorrelation (juce::Graphics&, bool troughDrawn);
+    void paintCorrelationTrough (juce::Graphics&);
+    float correlationLabelWidth() const;
+    juce::Rectangle<float> correlationBar() const;
     void paintCaptions (juce::Graphics&);
-    LayerPicture pictureOfStaticLayers (juce::Rectangle<int> area);
+    LayerPicture pictureOfSwitchPanel();
+    juce::Point<int> originInWindow() const;
 
     TamskZunbelProcessor& processorRef;
     OrvelLookAndFeel lnf { OrvelTheme { juce::Colour (0xff7fffd4), juce::Colour (0xff2bb59b), juce::Colour (0xff5ed6bc) } };
@@ -63,10 +68,14 @@ private:
     // ticks, and comes back to the same few values.
     TextLayouts correlationTexts;
 
-    // The layers under the correlation display as a repaint of the switch panel draws them;
-    // made at the first such repaint after each layout.
+    // The switch panel as a repaint of it draws everything but the correlation display's
+    // read-out and bar: the layers under them, the bar's trough and the six switches. Made at
+    // the first such repaint after each layout and after each change to a switch's looks.
+    // panelFromPicture is set while the editor paints such a repaint from the picture, so that
+    // the switches are not drawn again.
     LayerPicture switchPanelLayers;
     bool reuseStaticLayers = true;
+    bool panelFromPicture = false;
 
     friend struct TamskZunbelEditorInspector;
 

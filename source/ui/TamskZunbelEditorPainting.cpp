@@ -3,6 +3,7 @@
 #include "GradientFill.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -147,15 +148,17 @@ namespace
 void TamskZunbelEditor::paint (juce::Graphics& g)
 {
     // The refresh timer repaints the switch panel whenever the correlation moves. Everything
-    // under the correlation display there stays the same from tick to tick, so that repaint
-    // draws it from a picture of the same repaint's layers instead of drawing them again. The
-    // picture is taken with the very clip the repaint has and drawn one pixel to one, so every
-    // pixel comes out as drawing the layers leaves it.
+    // there but the correlation display's read-out and bar, the six switches included, stays the
+    // same from tick to tick, so that repaint draws it from a picture taken with the very clip
+    // the repaint has, in the window's own coordinates, and drawn one pixel to one: every pixel
+    // comes out as drawing the layers and the switches leaves it.
+    panelFromPicture = false;
     if (reuseStaticLayers && g.getClipBounds() == switchPanelArea && drawsLikeThePicture (g))
     {
         if (! switchPanelLayers.isValid())
-            switchPanelLayers = pictureOfStaticLayers (switchPanelArea);
+            switchPanelLayers = pictureOfSwitchPanel();
         switchPanelLayers.draw (g);
+        panelFromPicture = true;
     }
     else
     {
@@ -163,18 +166,61 @@ void TamskZunbelEditor::paint (juce::Graphics& g)
     }
 
     if (reachesClip (g, correlationArea.toFloat()))
-        paintCorrelation (g);
+        paintCorrelation (g, panelFromPicture);
     paintCaptions (g);
 }
 
-LayerPicture TamskZunbelEditor::pictureOfStaticLayers (juce::Rectangle<int> area)
+void TamskZunbelEditor::paintOverChildren (juce::Graphics&)
 {
-    juce::Image picture (juce::Image::ARGB, area.getWidth(), area.getHeight(), true, juce::SoftwareImageType());
-    juce::Graphics g (picture);
-    g.setOrigin (-area.getPosition());
-    g.reduceClipRegion (area);
-    paintStaticLayers (g);
+    panelFromPicture = false;
+}
+
+// The switch panel drawn as a paint of the window that repaints just that panel draws it, without
+// what changes in the correlation display: the layers under it and the display's trough, then
+// each switch the way the framework paints a child. The renderer rounds shapes at fractional positions according to where the window's
+// corner is, so the picture is drawn with the editor where it sits in its window.
+LayerPicture TamskZunbelEditor::pictureOfSwitchPanel()
+{
+    const auto origin = originInWindow();
+    const auto area = switchPanelArea;
+    juce::Image canvas (juce::Image::ARGB, origin.x + area.getRight(), origin.y + area.getBottom(), true, juce::SoftwareImageType());
+    {
+        juce::Graphics g (canvas);
+        g.setOrigin (origin);
+        g.reduceClipRegion (area);
+        {
+            const juce::Graphics::ScopedSaveState layers (g);
+            paintStaticLayers (g);
+            paintCorrelationTrough (g);
+        }
+        for (auto& button : switchButtons)
+        {
+            const juce::Graphics::ScopedSaveState child (g);
+            if (button.isVisible() && g.reduceClipRegion (button.getBounds()))
+            {
+                g.setOrigin (button.getPosition());
+                button.paintEntireComponent (g, false);
+            }
+        }
+    }
+
+    juce::Image picture (juce::Image::ARGB, area.getWidth(), area.getHeight(), false, juce::SoftwareImageType());
+    {
+        const juce::Image::BitmapData from (canvas, juce::Image::BitmapData::readOnly);
+        const juce::Image::BitmapData to (picture, juce::Image::BitmapData::writeOnly);
+        for (int y = 0; y < area.getHeight(); ++y)
+            std::memcpy (to.getLinePointer (y), from.getPixelPointer (origin.x + area.getX(), origin.y + area.getY() + y),
+                         (size_t) (area.getWidth() * from.pixelStride));
+    }
     return { picture, area.getPosition() };
+}
+
+// Where the editor's corner is in the window it is painted into.
+juce::Point<int> TamskZunbelEditor::originInWindow() const
+{
+    if (auto* peer = getPeer())
+        return peer->getComponent().getLocalPoint (this, juce::Point<int>());
+    return {};
 }
 
 // Everything paint draws before the correlation display: the window body, rails, screws, panels
@@ -234,18 +280,38 @@ void TamskZunbelEditor::paintTitleRow (juce::Graphics& g)
     g.drawText (juce::String::fromUTF8 ("UTILIDAD EST\xc3\x89REO"), t, juce::Justification::centredRight, true);
 }
 
-void TamskZunbelEditor::paintCorrelation (juce::Graphics& g)
+float TamskZunbelEditor::correlationLabelWidth() const
+{
+    return std::min ((float) correlationArea.getWidth(), 150.0f);
+}
+
+// The bar of the correlation display: what is left of its area right of the read-out.
+juce::Rectangle<float> TamskZunbelEditor::correlationBar() const
 {
     const auto f = correlationArea.toFloat();
-    const float labelWidth = std::min (f.getWidth(), 150.0f);
+    const float labelWidth = correlationLabelWidth();
+    return { f.getX() + labelWidth, f.getY(), f.getWidth() - labelWidth, f.getHeight() };
+}
+
+void TamskZunbelEditor::paintCorrelationTrough (juce::Graphics& g)
+{
+    g.setColour (Palette::trough);
+    g.fillRoundedRectangle (correlationBar(), 3.0f);
+}
+
+// troughDrawn: the picture of the switch panel has drawn the bar's trough already. The read-out
+// and the trough do not overlap, so drawing the trough first leaves the same pixels.
+void TamskZunbelEditor::paintCorrelation (juce::Graphics& g, bool troughDrawn)
+{
+    const auto f = correlationArea.toFloat();
+    const auto bar = correlationBar();
     g.setColour (Palette::outline);
     g.setFont (lnf.getDisplayFont (14.0f));
     correlationTexts.draw (g, juce::String::fromUTF8 ("CORRELACI\xc3\x93N ") + juce::String ((double) shownCorrelation, 2),
-                           juce::Rectangle<float> (f.getX(), f.getY(), labelWidth, f.getHeight()), juce::Justification::centredLeft);
+                           f.withWidth (correlationLabelWidth()), juce::Justification::centredLeft);
 
-    const juce::Rectangle<float> bar (f.getX() + labelWidth, f.getY(), f.getWidth() - labelWidth, f.getHeight());
-    g.setColour (Palette::trough);
-    g.fillRoundedRectangle (bar, 3.0f);
+    if (! troughDrawn)
+        paintCorrelationTrough (g);
 
     const float cx = bar.getX() + bar.getWidth() * 0.5f;
     const float px = bar.getX() + (shownCorrelation + 1.0f) * bar.getWidth() * 0.5f;

@@ -371,10 +371,11 @@ TEST (EditorPaint, PartialRepaintsDrawWhatAFullPaintDraws)
     }
 }
 
-// The refresh ticks draw the switch panel from a picture of the layers under the correlation
-// display. The frames a window shows must be those that drawing every layer gives, bit for bit:
-// across ticks that move the meters, the correlation by more and by less than its step, ticks that
-// coincide with another repaint in the panel or with a switch that changes, and new layouts.
+// The refresh ticks draw the switch panel, switches included, from a picture of everything there
+// but the correlation display. The frames a window shows must be those that drawing every layer
+// and every switch gives, bit for bit: across ticks that move the meters, the correlation by more
+// and by less than its step, ticks that coincide with another repaint in the panel, with a switch
+// that changes or with the mouse moving over, pressing and leaving a switch, and new layouts.
 TEST (EditorPaint, RefreshTicksShowTheFramesThatDrawingEveryLayerShows)
 {
     TamskZunbelProcessor processor;
@@ -406,6 +407,12 @@ TEST (EditorPaint, RefreshTicksShowTheFramesThatDrawingEveryLayerShows)
             {
                 auto* mono = processor.apvts.getParameter (ParamIDs::mono);
                 mono->setValueNotifyingHost (mono->getValue() < 0.5f ? 1.0f : 0.0f);
+            }
+            if (tick % 3 == 1)   // the mouse over a switch, pressing it, leaving it
+            {
+                const juce::Button::ButtonState states[] { juce::Button::buttonOver, juce::Button::buttonDown, juce::Button::buttonNormal };
+                for (auto* editor : { &plain, &cached })
+                    editor->switchButton (tick % 2 == 0 ? 3 : 1).setState (states[(tick / 3) % 3]);
             }
             auto onlyOne = plainWindow.asked();
             onlyOne.subtract (cachedWindow.asked());

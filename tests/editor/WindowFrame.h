@@ -22,15 +22,15 @@ public:
     ~WindowFrame() { window.removeChildComponent (&editor); }
 
     // Draws what has been asked for since the last repaint the way the window does: into a
-    // cleared image of the region's bounds, with the editor's origin moved to match, clipped to
-    // the region; then the region's rectangles go to the frame.
+    // cleared image that starts at the window's corner and reaches as far as the region does,
+    // clipped to the region; then the region's rectangles go to the frame.
     void repaint()
     {
         const auto region = dirty->areas;
         dirty->areas.clear();
         if (frame.getBounds() != editor.getLocalBounds())
             frame = juce::Image (juce::Image::ARGB, editor.getWidth(), editor.getHeight(), true, juce::SoftwareImageType());
-        const auto bounds = region.getBounds().getIntersection (frame.getBounds());
+        const auto bounds = region.getBounds().withLeft (0).withTop (0).getIntersection (frame.getBounds());
         if (bounds.isEmpty())
             return;
 

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <map>
 #include <vector>
 
 namespace
@@ -142,31 +143,37 @@ TEST (EditorView, ShowsAParameterChangeOnTheScreenAfterIdlingAndTheSamePixelsOnc
     EXPECT_TRUE (message_loop::runUntil ([&] { return screenPixels (area) != idle; }, 3000))
         << "the switch did not change on the screen";
 
-    // Switched back, the editor shows what it showed before. Repainted alone, the switch comes out
-    // up to five levels off the window's first paint on a few dozen pixels of its rim: the
-    // framework's renderer draws shapes at fractional positions a little differently when the
-    // window's image starts at the switch rather than at the window's corner, and cuts shapes at
-    // a clip's right edge a 256th of a pixel short. The comparison allows that much, no more.
+    // Switched back, the editor shows what it showed before. The switch is repainted alone, and
+    // the framework's renderer cuts shapes that reach past the right edge of a clip a 256th of a
+    // pixel short, so the last column of the switch's area may come out a level or so different
+    // on each layer drawn there: up to 4 in all. Anywhere else the pixels must be the same.
     message_loop::runFor (500);
     mono->setValueNotifyingHost (0.0f);
-    const auto closeToIdle = [&]
+    const auto differences = [&]
     {
+        std::map<int, int> largestInColumn;
         const auto now = screenPixels (area);
-        if (now.size() != idle.size())
-            return false;
-        int differing = 0;
-        for (size_t i = 0; i < now.size(); ++i)
-        {
-            if (now[i] == idle[i])
-                continue;
-            ++differing;
+        for (size_t i = 0; i < std::min (now.size(), idle.size()); ++i)
             for (int shift : { 0, 8, 16 })
-                if (std::abs ((int) ((now[i] >> shift) & 0xff) - (int) ((idle[i] >> shift) & 0xff)) > 5)
-                    return false;
-        }
-        return differing < 100;
+            {
+                const int d = std::abs ((int) ((now[i] >> shift) & 0xff) - (int) ((idle[i] >> shift) & 0xff));
+                if (d > 0)
+                    largestInColumn[(int) i % area.getWidth()] = std::max (d, largestInColumn[(int) i % area.getWidth()]);
+            }
+        return largestInColumn;
     };
-    EXPECT_TRUE (message_loop::runUntil (closeToIdle, 3000)) << "switched back, the editor does not show what it showed before";
+    const auto backToIdle = [&]
+    {
+        const auto columns = differences();
+        return columns.empty() || (columns.size() == 1 && columns.begin()->second <= 4);
+    };
+    if (! message_loop::runUntil (backToIdle, 3000))
+    {
+        juce::String columns;
+        for (auto [x, largest] : differences())
+            columns << " x " << x << " by up to " << largest << ";";
+        ADD_FAILURE() << "switched back, the editor does not show what it showed before:" << columns;
+    }
 
     instance->editorBeingDeleted (editor.get());
     editor.reset();
