@@ -129,14 +129,21 @@ namespace
         paintTopHighlight (g, p, cornerSize);
     }
 
-    // The picture is drawn by the software renderer, one pixel to one. A context that renders
-    // otherwise (such as Direct2D on Windows) or scales (a display scale other than 1) would
-    // not give its pixels, so there the layers are drawn as ever.
+    // The picture is drawn by the software renderer, one pixel to one, in the window's own
+    // coordinates. A context that renders otherwise (such as Direct2D on Windows) or scales (a
+    // display scale other than 1) would not give its pixels, nor would a window that paints in
+    // coordinates starting at the repainted area (Windows' software renderer; the framework's
+    // Linux windows are mended to start at their corner), so there the panel is drawn as ever.
     bool drawsLikeThePicture (juce::Graphics& g)
     {
+       #if JUCE_LINUX
         auto& context = g.getInternalContext();
         return dynamic_cast<juce::LowLevelGraphicsSoftwareRenderer*> (&context) != nullptr
             && juce::approximatelyEqual (context.getPhysicalPixelScaleFactor(), 1.0f);
+       #else
+        juce::ignoreUnused (g);
+        return false;
+       #endif
     }
 
     juce::String footerText()

@@ -24,10 +24,11 @@ namespace
         void paint (juce::Graphics& g) override
         {
             ++paints;
-            g.fillAll (juce::Colours::darkgrey);
+            g.fillAll (colour);
         }
 
         int paints = 0;
+        juce::Colour colour = juce::Colours::darkgrey;
     };
 
     struct ShownWindow
@@ -101,6 +102,40 @@ TEST (WindowPaint, AnIdleWindowPaintsARepaintAndStillPaintsAtMostOncePerFrame)
     const int painted = component.paints - before;
     EXPECT_GT (painted, 0);
     EXPECT_LE (painted, (int) (elapsedMs / frameMs) + 2) << "over " << elapsedMs << " ms";
+}
+
+// A paint goes to the display at once, not whenever some later request of the process happens to
+// send what its connection has buffered: here nothing else is sent after the paint.
+TEST (WindowPaint, APaintReachesTheScreenWithoutFurtherTraffic)
+{
+    ASSERT_NE (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay(), nullptr) << "no display";
+    ShownWindow window;
+    auto& component = window.component;
+    message_loop::runFor (400);
+
+    const auto area = component.getScreenBounds().reduced (10);
+    for (auto colour : { juce::Colour (0xffff8000), juce::Colour (0xff0040c0) })
+    {
+        component.colour = colour;
+        const int before = component.paints;
+        component.repaint();
+        ASSERT_TRUE (message_loop::runUntil ([&] { return component.paints > before; }, 2000));
+
+        // Watched through a connection of its own, without running this process's message loop.
+        const auto onScreen = [&]
+        {
+            const auto pixels = screenPixels (area);
+            return ! pixels.empty() && std::all_of (pixels.begin(), pixels.end(),
+                                                    [&] (juce::uint32 p) { return p == (colour.getARGB() & 0xffffffu); });
+        };
+        bool shown = onScreen();
+        for (auto start = juce::Time::getMillisecondCounter(); ! shown && juce::Time::getMillisecondCounter() - start < 2000;)
+        {
+            juce::Thread::sleep (20);
+            shown = onScreen();
+        }
+        EXPECT_TRUE (shown) << "the screen does not show the paint of " << colour.toDisplayString (false);
+    }
 }
 
 TEST (WindowPaint, VerticalBlankListenersOfAnIdleWindowAreCalled)
