@@ -184,8 +184,9 @@ void TamskZunbelEditor::paintOverChildren (juce::Graphics&)
 
 // The switch panel drawn as a paint of the window that repaints just that panel draws it, without
 // what changes in the correlation display: the layers under it and the display's trough, then
-// each switch the way the framework paints a child. The renderer rounds shapes at fractional positions according to where the window's
-// corner is, so the picture is drawn with the editor where it sits in its window.
+// each switch the way the framework paints a child. The renderer rounds shapes at fractional
+// positions according to where the window's corner is, so the picture is drawn with the editor
+// where it sits in its window.
 LayerPicture TamskZunbelEditor::pictureOfSwitchPanel()
 {
     const auto origin = originInWindow();
