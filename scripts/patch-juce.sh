@@ -26,9 +26,21 @@ applies_here() {
   done < <(grep '^Applies-when: ' "$1" || true)
 }
 
+# already_in_tree PATCH: true when the tree holds every text the patch's "Check:" lines name. A
+# later fix may touch the lines around an earlier one, so undoing it is no test of its presence.
+already_in_tree() {
+  local line file text
+  while IFS= read -r line; do
+    line=${line%$'\r'}
+    file=${line#Check: }; file=${file%% | *}
+    text=${line#* | }
+    grep -qF -- "$text" "$juce_dir/$file" 2>/dev/null || return 1
+  done < <(grep '^Check: ' "$1")
+}
+
 for p in "$root"/patches/juce/*.patch; do
   name=$(basename "$p")
-  if patch -d "$juce_dir" -p1 -R --dry-run --force --silent < "$p" >/dev/null 2>&1; then
+  if already_in_tree "$p" || patch -d "$juce_dir" -p1 -R --dry-run --force --silent < "$p" >/dev/null 2>&1; then
     continue
   fi
   if ! applies_here "$p"; then

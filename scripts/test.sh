@@ -18,7 +18,18 @@ bash scripts/setup.sh --windows
 echo "== release build and tests (at ${SECONDS} s)"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DZUNBEL_BUILD_TESTS=ON
 cmake --build build
-ctest --test-dir build --output-on-failure -j 2
+# The DAW stage writes every Ardour attempt it had to retry here; the summary follows the run.
+export ZUNBEL_DAW_RETRY_LOG="$root/build/daw-retries.log"
+rm -f "$ZUNBEL_DAW_RETRY_LOG"
+release_status=0
+ctest --test-dir build --output-on-failure -j 2 || release_status=$?
+if [ -s "$ZUNBEL_DAW_RETRY_LOG" ]; then
+  echo "DAW stage: $(wc -l < "$ZUNBEL_DAW_RETRY_LOG") Ardour attempt(s) retried after Ardour ended early:"
+  cat "$ZUNBEL_DAW_RETRY_LOG"
+else
+  echo "DAW stage: no Ardour attempt retried"
+fi
+[ "$release_status" -eq 0 ] || exit "$release_status"
 
 [ "${ZUNBEL_QUICK_TESTS:-0}" = "1" ] && exit 0
 

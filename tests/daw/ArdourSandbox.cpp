@@ -1,5 +1,7 @@
 #include "ArdourSandbox.h"
 
+#include <atomic>
+#include <cstdlib>
 #include <iostream>
 
 namespace daw_testing
@@ -10,19 +12,32 @@ namespace daw_testing
         const juce::File exportPresets { ZUNBEL_DAW_DIR "/export" };
         constexpr int processTimeoutSeconds = 300;
 
+        // Ardour runs that ended before their script's end, in this process.
+        std::atomic<int> unfinishedRuns { 0 };
+
         ::testing::AssertionResult stepFailed (const juce::String& step, const juce::String& detail)
         {
             return ::testing::AssertionFailure() << "step '" << step << "': " << detail;
         }
 
-        juce::String runProcess (const juce::StringArray& command)
+        struct ProcessResult
+        {
+            juce::String output;
+            bool timedOut = false;
+            int exitCode = -1;
+        };
+
+        ProcessResult runProcess (const juce::StringArray& command)
         {
             juce::ChildProcess process;
             if (! process.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
-                return "could not start " + command.joinIntoString (" ");
-            auto output = process.readAllProcessOutput();
+                return { "could not start " + command.joinIntoString (" ") };
+            ProcessResult result { process.readAllProcessOutput() };
             process.waitForProcessToFinish (10000);
-            return output;
+            // 'timeout' ends the command after its limit and exits with 124.
+            result.exitCode = (int) process.getExitCode();
+            result.timedOut = command[0] == "timeout" && result.exitCode == 124;
+            return result;
         }
 
         // The plug-in's state as Ardour stores it in the session: <Processor type="vst3"><vst3><chunk>.
@@ -69,17 +84,30 @@ namespace daw_testing
 
     ::testing::AssertionResult ArdourSandbox::scan()
     {
+        return scanBundle (bundle, "Kestrune Zunbel");
+    }
+
+    ::testing::AssertionResult ArdourSandbox::addBundle (const juce::File& otherBundle)
+    {
+        const auto copy = bundle.getParentDirectory().getChildFile (otherBundle.getFileName());
+        if (! otherBundle.copyDirectoryTo (copy))
+            return stepFailed ("add " + otherBundle.getFileName(), "could not copy the bundle");
+        return scanBundle (copy, otherBundle.getFileNameWithoutExtension());
+    }
+
+    ::testing::AssertionResult ArdourSandbox::scanBundle (const juce::File& bundleToScan, const juce::String& pluginName)
+    {
         // Ardour takes its cache as current only when it is strictly newer than the module, to
         // the second; a copy made in the same second as the scan would be scanned but not used.
-        const auto module = bundle.getChildFile ("Contents/x86_64-linux/Kestrune Zunbel.so");
-        module.setLastModificationTime (juce::Time::getCurrentTime() - juce::RelativeTime::minutes (1));
+        for (const auto& module : bundleToScan.getChildFile ("Contents/x86_64-linux").findChildFiles (juce::File::findFiles, false, "*.so"))
+            module.setLastModificationTime (juce::Time::getCurrentTime() - juce::RelativeTime::minutes (1));
 
         auto command = inPrivateHome();
         command.addArray ({ "LD_LIBRARY_PATH=" ZUNBEL_ARDOUR_LIBRARY_DIR, ZUNBEL_ARDOUR_VST3_SCANNER, "--force",
-                            bundle.getFullPathName() });
-        const auto output = runProcess (command);
-        if (! output.contains ("Found Plugin: Kestrune Zunbel"))
-            return stepFailed ("scan", "Ardour's VST3 scanner did not find the plug-in:\n" + output);
+                            bundleToScan.getFullPathName() });
+        const auto output = runProcess (command).output;
+        if (! output.contains ("Found Plugin: " + pluginName))
+            return stepFailed ("scan", "Ardour's VST3 scanner did not find " + pluginName + ":\n" + output);
         return ::testing::AssertionSuccess();
     }
 
@@ -91,9 +119,18 @@ namespace daw_testing
                             scripts.getChildFile (script).getFullPathName() });
         command.addArray (arguments);
 
+        const auto result = runProcess (command);
         ArdourRun run;
-        run.output = runProcess (command);
+        run.output = result.output;
         run.finished = run.output.contains ("zunbel-daw: done");
+        run.timedOut = result.timedOut;
+        run.exitCode = result.exitCode;
+        if (! run.finished)
+            run.output << "\n(Ardour's exit status: " << run.exitCode << ")";
+        if (run.timedOut)
+            run.output << "\n(Ardour did not finish within " << processTimeoutSeconds << " s and was stopped)";
+        else if (! run.finished && run.exitCode > 128)
+            ++unfinishedRuns;   // killed by a signal; a hang or a script's error is never retried
         return run;
     }
 
@@ -111,6 +148,10 @@ namespace daw_testing
         for (const auto& a : setup.automation)
             text << "  { " << a.index << ", " << a.sample << ", " << juce::String (a.normalised, 9) << " },\n";
         text << "}\n";
+        if (setup.deactivated)
+            text << "deactivated = true\n";
+        if (setup.pluginName.isNotEmpty())
+            text << "pluginName = \"" << setup.pluginName << "\"\n";
 
         temp[name].deleteRecursively();
         const auto setupFile = temp[name + "-setup.lua"];
@@ -200,25 +241,59 @@ namespace daw_testing
         return ::testing::AssertionSuccess();
     }
 
-    ArdourRun ArdourSandbox::load (const juce::String& name, int numSamples, const juce::File& exportFolder)
+    ArdourRun ArdourSandbox::load (const juce::String& name, int numSamples, const juce::File& exportFolder,
+                                   const juce::String& presetName)
     {
         juce::StringArray arguments { temp[name].getFullPathName(), name };
         if (exportFolder != juce::File())
             arguments.addArray ({ juce::String (numSamples), exportFolder.getFullPathName() });
+        if (presetName.isNotEmpty())
+            arguments.add (presetName);
         return lua ("load.lua", arguments);
+    }
+
+    bool ArdourSandbox::installPreset (const juce::File& preset, const juce::String& presetName) const
+    {
+        // Ardour looks in ~/.vst3/presets/<vendor>/<plug-in name>/ on Linux.
+        const auto folder = home.getChildFile (".vst3/presets/Kestrune/Kestrune Zunbel");
+        return folder.createDirectory() && preset.copyFileTo (folder.getChildFile (presetName + ".vstpreset"));
     }
 
     ::testing::AssertionResult withRetries (const std::function<::testing::AssertionResult()>& step)
     {
         constexpr int attempts = 3;
+        juce::String retried;
         for (int attempt = 1;; ++attempt)
         {
+            const auto unfinishedBefore = unfinishedRuns.load();
             auto result = step();
-            if (result || attempt == attempts)
+            const bool ardourEndedEarly = unfinishedRuns.load() != unfinishedBefore;
+            if (result || ! ardourEndedEarly || attempt == attempts)
+            {
+                if (! result && retried.isNotEmpty())
+                    result << "\n(attempts retried before this one, Ardour ending early:\n" << retried << ")";
                 return result;
-            std::cout << "Ardour attempt " << attempt << " of " << attempts << " failed, trying again: "
-                      << result.message() << std::endl;
+            }
+
+            const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+            const auto line = juce::String (test != nullptr ? test->test_suite_name() : "?") + "."
+                            + (test != nullptr ? test->name() : "?") + ": attempt " + juce::String (attempt)
+                            + " of " + juce::String (attempts) + ": "
+                            + juce::String (result.message()).upToFirstOccurrenceOf ("\n", false, false);
+            retried << line << "\n";
+            std::cout << "Ardour ended early, trying again: " << line << std::endl;
+            if (const auto* log = std::getenv ("ZUNBEL_DAW_RETRY_LOG"))
+                juce::File (log).appendText (line + "\n");
         }
+    }
+
+    juce::String damagedSample (const juce::AudioBuffer<float>& audio)
+    {
+        for (int i = 0; i < audio.getNumSamples(); ++i)
+            for (int c = 0; c < audio.getNumChannels(); ++c)
+                if (const auto v = audio.getSample (c, i); ! std::isfinite (v) || std::abs (v) > 1000.0f)
+                    return "sample " + juce::String (i) + " of channel " + juce::String (c) + " is " + juce::String (v);
+        return {};
     }
 
     std::vector<double> reportedParameters (const ArdourRun& run)

@@ -31,6 +31,8 @@ namespace daw_testing
     {
         std::vector<ParameterValue> parameters;
         std::vector<AutomationEvent> automation;
+        bool deactivated = false;   // the plug-in inserted but switched off
+        juce::String pluginName;    // another VST3 plug-in than this one, found by name
     };
 
     // What a Lua script printed; 'finished' when it reached its end (Ardour 7.3's headless tools
@@ -38,6 +40,8 @@ namespace daw_testing
     struct ArdourRun
     {
         bool finished = false;
+        bool timedOut = false;   // stopped at the time limit: a hang, never retried
+        int exitCode = -1;       // 128 + the signal's number when Ardour was killed by one
         juce::String output;
         juce::StringArray linesStartingWith (const juce::String& tag) const;
     };
@@ -51,6 +55,9 @@ namespace daw_testing
         // Ardour's VST3 scanner over the bundle; the Lua tools only read the cache it writes.
         ::testing::AssertionResult scan();
 
+        // Another VST3 bundle beside this plug-in's, scanned as well.
+        ::testing::AssertionResult addBundle (const juce::File& otherBundle);
+
         ArdourRun lua (const juce::String& script, const juce::StringArray& arguments);
 
         ::testing::AssertionResult buildSession (const juce::String& name, const SessionSetup& setup);
@@ -63,13 +70,21 @@ namespace daw_testing
         // plug-in state are the same format, and Ardour restores it when the session loads.
         ::testing::AssertionResult restoreState (const juce::String& name, const juce::File& preset);
 
-        // Loads the session and reports the parameters; given a folder, also exports into it.
-        ArdourRun load (const juce::String& name, int numSamples = 0, const juce::File& exportFolder = {});
+        // Loads the session and reports the parameters; given a folder, also exports into it,
+        // after picking the named preset from the plug-in's preset list, if one is given.
+        ArdourRun load (const juce::String& name, int numSamples = 0, const juce::File& exportFolder = {},
+                        const juce::String& presetName = {});
+
+        // Puts a .vstpreset where Ardour lists the plug-in's presets (its VST3 preset folder in
+        // this home), under the given name.
+        bool installPreset (const juce::File& preset, const juce::String& presetName) const;
 
         juce::File file (const juce::String& name) const { return temp[name]; }
         juce::File sessionFile (const juce::String& name) const;
 
     private:
+        ::testing::AssertionResult scanBundle (const juce::File& bundleToScan, const juce::String& pluginName);
+
         // The start of a command line that runs a program, bounded in time, with this home.
         juce::StringArray inPrivateHome() const;
 
@@ -78,10 +93,17 @@ namespace daw_testing
     };
 
     // Ardour 7.3 run headless now and then crashes part-way (often while closing a session or
-    // exiting, sometimes before a script's end) or leaves a corrupted sample in an export. A step
-    // that failed is run again from the start, up to three attempts in all; each failed attempt is
-    // printed, and the last one's failure is the result.
+    // exiting, sometimes before a script's end). A step in which an Ardour run was killed by a
+    // signal before its script's end is run again from the start, up to three attempts in all;
+    // any other failure (a hang, a script's error, a damaged sample in an export, a wrong value)
+    // is the result at once. Every retried attempt
+    // is printed, written to the stage's retry log (ZUNBEL_DAW_RETRY_LOG) and, if the test fails
+    // for any reason, repeated in its failure message.
     ::testing::AssertionResult withRetries (const std::function<::testing::AssertionResult()>& step);
+
+    // The first sample of an export that no setting of the plug-in can make from the tests' files
+    // (their loudest output is below 70): not finite, or beyond 1000. Empty when there is none.
+    juce::String damagedSample (const juce::AudioBuffer<float>& audio);
 
     // "parameter|index|label|value" lines of a load: the normalised values by index.
     std::vector<double> reportedParameters (const ArdourRun& run);

@@ -1,6 +1,7 @@
 // The built plug-in in a DAW with a VST3 host of its own: Ardour 7, headless. It scans the bundle,
 // keeps the parameters through a saved and reloaded session, restores a state the plug-in saved,
-// and renders audio sample for sample like the processor built into this test.
+// loads a preset picked from its preset list while the engine runs, and renders audio sample for
+// sample like the processor built into this test.
 
 #include <gtest/gtest.h>
 
@@ -78,20 +79,11 @@ namespace
         int cycle = 0;   // Ardour's process cycle, in samples
     };
 
-    // A sample no setting of the plug-in can make from the test file (its loudest output is below
-    // 70): the mark of the corruption Ardour 7.3 now and then leaves in an export.
-    int corruptedSample (const juce::AudioBuffer<float>& audio)
-    {
-        for (int i = 0; i < audio.getNumSamples(); ++i)
-            for (int c = 0; c < audio.getNumChannels(); ++c)
-                if (! std::isfinite (audio.getSample (c, i)) || std::abs (audio.getSample (c, i)) > 1000.0f)
-                    return i;
-        return -1;
-    }
-
-    // Ardour's export of a file through a session built and reloaded with the plug-in set up so.
+    // Ardour's export of a file through a session built and reloaded with the plug-in set up so;
+    // given a preset name, the preset is picked from the plug-in's list after loading.
     ::testing::AssertionResult exportThroughArdour (ArdourSandbox& ardour, const juce::String& name, const juce::File& input,
-                                                    const SessionSetup& setup, const juce::File& state, ArdourExport& result)
+                                                    const SessionSetup& setup, const juce::File& state, ArdourExport& result,
+                                                    const juce::String& presetName = {})
     {
         return withRetries ([&]() -> ::testing::AssertionResult {
             if (auto built = ardour.buildSession (name, setup); ! built)
@@ -104,15 +96,18 @@ namespace
 
             const auto folder = ardour.file (name + "-export");
             folder.deleteRecursively();
-            const auto run = ardour.load (name, fileLength, folder);
+            const auto run = ardour.load (name, fileLength, folder, presetName);
+            if (presetName.isNotEmpty() && ! run.output.contains ("preset|loaded"))
+                return ::testing::AssertionFailure() << "step 'pick preset " << presetName << " in " << name << "': "
+                                                     << run.output;
             const auto files = folder.findChildFiles (juce::File::findFiles, false, "*.wav");
             result.audio = files.size() == 1 ? readAudio (files[0]) : juce::AudioBuffer<float>();
             result.cycle = run.linesStartingWith ("cycle")[0].getIntValue();
             if (! run.finished || result.audio.getNumSamples() != fileLength)
                 return ::testing::AssertionFailure() << "step 'export " << name << "': " << result.audio.getNumSamples()
                                                      << " samples\n" << run.output;
-            if (const auto corrupted = corruptedSample (result.audio); corrupted >= 0)
-                return ::testing::AssertionFailure() << "step 'export " << name << "': corrupted sample " << corrupted;
+            if (const auto corrupted = damagedSample (result.audio); corrupted.isNotEmpty())
+                return ::testing::AssertionFailure() << "step 'export " << name << "': damaged export, " << corrupted;
             return ::testing::AssertionSuccess();
         });
     }
@@ -225,6 +220,30 @@ TEST (Ardour, RestoresAStateTheToolSavedIntoTheSessionPlugin)
         EXPECT_NEAR (values[i], expected[i], 1.0e-6) << "parameter " << i;
 }
 
+TEST (Ardour, APresetPickedFromItsListWhileTheEngineRunsLoadsAndIsRendered)
+{
+    // Picking a preset makes Ardour 7.3 hold its processing lock through the plug-in's state load;
+    // a plug-in that calls back into the host from inside that load leaves Ardour waiting on itself.
+    ArdourSandbox ardour;
+    ASSERT_TRUE (ardour.scan());
+
+    const auto input = ardour.file ("input.wav");
+    writeAudio (input, testFile(), sampleRate);
+    const std::vector<Setting> settings { { ParamIDs::gain, -4.5f }, { ParamIDs::width, 60.0f }, { ParamIDs::invertL, 1.0f },
+                                          { ParamIDs::bassMono, 1.0f }, { ParamIDs::bassHz, 150.0f }, { ParamIDs::dc, 1.0f } };
+    const auto preset = ardour.file ("fix.vstpreset");
+    ASSERT_TRUE (savePreset (preset, settings));
+    ASSERT_TRUE (ardour.installPreset (preset, "zunbel-fix"));
+
+    ArdourExport picked;
+    ASSERT_TRUE (exportThroughArdour (ardour, "picked", input, {}, {}, picked, "zunbel-fix"));
+
+    writeAudio (ardour.file ("expected.wav"), renderInProcess (testFile(), sampleRate, 1, changesAt (0, settings)), sampleRate);
+    ArdourExport expected;
+    ASSERT_TRUE (exportThroughArdour (ardour, "expected", ardour.file ("expected.wav"), {}, {}, expected));
+    EXPECT_TRUE (sameSamples (picked.audio, expected.audio)) << "step 'compare the exports'";
+}
+
 namespace
 {
     struct RenderCase
@@ -236,7 +255,7 @@ namespace
     };
 
     const RenderCase renderCases[] = {
-        { "Defaults",          {}, {}, {} },
+        { "InvertRightGain",   { { ParamIDs::invertR, 1.0f }, { ParamIDs::gain, 6.0f } }, {}, {} },
         { "GainRamp",          {}, {}, std::make_pair (Setting { ParamIDs::gain, 6.0f }, 36000) },
         { "Width150BassMono",  { { ParamIDs::width, 150.0f }, { ParamIDs::bassMono, 1.0f }, { ParamIDs::bassHz, 90.0f } }, {}, {} },
         { "DcFilter",          { { ParamIDs::dc, 1.0f } }, {}, {} },

@@ -121,7 +121,7 @@ namespace vst3_host
         }
     }
 
-    Plugin::Plugin (LoadedModule& module, double sampleRate)
+    Plugin::Plugin (LoadedModule& module, double sampleRate, int maxBlockSize)
     {
         if (module.factory == nullptr)
             return;
@@ -148,9 +148,13 @@ namespace vst3_host
         if (component->queryInterface (Vst::IAudioProcessor::iid, (void**) &audio) != kResultOk)
             return;
 
+        // A bus takes part in processing only once the host has activated it; hosts activate
+        // the main buses before they activate the component.
         Vst::SpeakerArrangement stereo = Vst::SpeakerArr::kStereo;
-        Vst::ProcessSetup setup { Vst::kRealtime, Vst::kSample32, 512, sampleRate };
+        Vst::ProcessSetup setup { Vst::kRealtime, Vst::kSample32, maxBlockSize, sampleRate };
         if (audio->setBusArrangements (&stereo, 1, &stereo, 1) != kResultOk
+            || component->activateBus (Vst::kAudio, Vst::kInput, 0, true) != kResultOk
+            || component->activateBus (Vst::kAudio, Vst::kOutput, 0, true) != kResultOk
             || audio->setupProcessing (setup) != kResultOk
             || component->setActive (true) != kResultOk)
         {
@@ -246,11 +250,16 @@ namespace vst3_host
 
     bool Plugin::process (float* left, float* right, int numSamples)
     {
-        float* inputs[] { left, right };
-        float* outputs[] { left, right };
+        float* channels[] { left, right };
+        return processBuses (numSamples, channels, 2, channels, 2) == kResultOk;
+    }
+
+    tresult Plugin::processBuses (int numSamples, float** inputs, int numInputChannels, float** outputs, int numOutputChannels)
+    {
         Vst::AudioBusBuffers in, out;
-        in.numChannels = out.numChannels = 2;
+        in.numChannels = numInputChannels;
         in.channelBuffers32 = inputs;
+        out.numChannels = numOutputChannels;
         out.channelBuffers32 = outputs;
 
         Vst::ProcessData data;
@@ -261,7 +270,7 @@ namespace vst3_host
         data.numOutputs = 1;
         data.inputs = &in;
         data.outputs = &out;
-        return processor->process (data) == kResultOk;
+        return processor->process (data);
     }
 
     std::map<juce::String, double> savedValues (const Bytes& state)

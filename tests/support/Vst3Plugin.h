@@ -43,7 +43,7 @@ namespace vst3_host
     class Plugin
     {
     public:
-        explicit Plugin (LoadedModule&, double sampleRate = 48000.0);
+        explicit Plugin (LoadedModule&, double sampleRate = 48000.0, int maxBlockSize = 512);
         ~Plugin();
 
         // Ends the instance as a host does; true when the component and the controller were
@@ -69,6 +69,14 @@ namespace vst3_host
 
         // Processes one block in place.
         bool process (float* left, float* right, int numSamples);
+
+        // One block with the channel pointers as given for the input and the output bus (either
+        // may be null, or hold fewer or more channels than the buses have).
+        Steinberg::tresult processBuses (int numSamples, float** inputs, int numInputChannels,
+                                         float** outputs, int numOutputChannels);
+
+        // The host's side of the controller's calls: edits and restart requests.
+        void setComponentHandler (Steinberg::Vst::IComponentHandler* handler) { controller->setComponentHandler (handler); }
 
         Steinberg::Vst::IComponent* component = nullptr;
         Steinberg::Vst::IEditController* controller = nullptr;

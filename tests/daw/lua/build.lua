@@ -1,6 +1,8 @@
 -- Builds a session: one stereo track carrying the plug-in, set up as the setup file says, saved.
 -- Arguments: session folder, session name, setup file (a Lua file defining 'parameters', a list
--- of {index, normalised value}, and 'automation', a list of {index, sample, normalised value}).
+-- of {index, normalised value}, and 'automation', a list of {index, sample, normalised value};
+-- 'deactivated = true' leaves the plug-in inserted but switched off; 'pluginName' inserts another
+-- VST3 plug-in instead).
 local folder, name, setup = arg[1], arg[2], arg[3]
 dofile(setup)
 
@@ -11,9 +13,10 @@ local track = session:new_audio_track(2, 2, nil, 1, "Zunbel", ARDOUR.Presentatio
 assert(track, "could not add a track")
 
 -- Automation in audio time, so events sit on exact samples.
-local plugin = ARDOUR.LuaAPI.new_plugin_with_time_domain(session, "Kestrune Zunbel", ARDOUR.PluginType.VST3,
+local pluginName = pluginName or "Kestrune Zunbel"
+local plugin = ARDOUR.LuaAPI.new_plugin_with_time_domain(session, pluginName, ARDOUR.PluginType.VST3,
                                                          Temporal.TimeDomain.AudioTime, "")
-assert(not plugin:isnil(), "Ardour has no plug-in called Kestrune Zunbel")
+assert(not plugin:isnil(), "Ardour has no plug-in called " .. pluginName)
 assert(track:add_processor_by_index(plugin, 0, nil, true), "could not insert the plug-in")
 
 for _, p in ipairs(parameters) do
@@ -31,7 +34,14 @@ for _, a in ipairs(automation) do
   control:set_automation_state(ARDOUR.AutoState.Play)
 end
 
+if deactivated then
+  plugin:deactivate()
+end
+
 session:save_state("", false, false, false, false, false)
--- Marked before closing: Ardour 7.3 sometimes crashes while closing or shutting down.
+-- Marked before closing: Ardour 7.3 sometimes crashes while closing or shutting down. The
+-- script's references into the session go first, so that none outlives it.
 print("zunbel-daw: done")
+track, plugin = nil, nil
+collectgarbage()
 close_session()

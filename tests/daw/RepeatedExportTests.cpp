@@ -1,0 +1,97 @@
+// Not part of the suite: many exports of the same sessions, to tell apart what the plug-in does
+// from what Ardour 7.3 does on its own. Each round exports, in turn, a session with the plug-in
+// active, the same session with the plug-in inserted but switched off, and, where it is built, the
+// same session with a pass-through plug-in that does not use the framework. Run by hand:
+//   ZUNBEL_DAW_REPEATS=100 build/tests/zunbel_daw_tests --gtest_also_run_disabled_tests \
+//       --gtest_filter='ArdourRepeated.*'
+// Ardour's core dumps are kept (the core size limit is lifted for it) in the working folder, as
+// the system's core pattern names them.
+
+#include <gtest/gtest.h>
+
+#include "ArdourSandbox.h"
+
+#include <sys/resource.h>
+
+#include <iostream>
+#include <map>
+
+using namespace daw_testing;
+using namespace tool_testing;
+
+namespace
+{
+    struct Variant
+    {
+        juce::String name;
+        SessionSetup setup;
+        int exported = 0, damaged = 0, endedEarly = 0, crashedAfterItsEnd = 0, hung = 0;
+        juce::StringArray details;
+    };
+
+}
+
+TEST (ArdourRepeated, DISABLED_ExportsCountedWithThePluginActiveSwitchedOffAndReplaced)
+{
+    const auto* repeatsText = std::getenv ("ZUNBEL_DAW_REPEATS");
+    const int repeats = repeatsText != nullptr ? juce::jmax (1, juce::String (repeatsText).getIntValue()) : 20;
+    constexpr int length = 72000;
+
+    const rlimit unlimited { RLIM_INFINITY, RLIM_INFINITY };
+    setrlimit (RLIMIT_CORE, &unlimited);
+
+    ArdourSandbox ardour;
+    ASSERT_TRUE (ardour.scan());
+    const auto input = ardour.file ("input.wav");
+    writeAudio (input, testSignal (length, 7), 48000.0);
+
+    std::vector<Variant> variants { { "active", {} }, { "switched-off", {} } };
+    variants[1].setup.deactivated = true;
+   #ifdef ZUNBEL_CONTROL_BUNDLE
+    ASSERT_TRUE (ardour.addBundle (juce::File (ZUNBEL_CONTROL_BUNDLE)));
+    variants.push_back ({ "control", {} });
+    variants.back().setup.pluginName = "Zunbel Control";
+   #endif
+
+    for (auto& v : variants)
+    {
+        ASSERT_TRUE (withRetries ([&] { return ardour.buildSession (v.name, v.setup); }));
+        ASSERT_TRUE (ardour.embedAudio (v.name, input, length));
+    }
+
+    for (int round = 0; round < repeats; ++round)
+        for (auto& v : variants)
+        {
+            const auto folder = ardour.file (v.name + "-export");
+            folder.deleteRecursively();
+            const auto run = ardour.load (v.name, length, folder);
+            const auto files = folder.findChildFiles (juce::File::findFiles, false, "*.wav");
+            const auto audio = files.size() == 1 ? readAudio (files[0]) : juce::AudioBuffer<float>();
+            const auto where = "round " + juce::String (round) + ": ";
+
+            if (run.timedOut)
+                ++v.hung, v.details.add (where + "hung");
+            else if (! run.finished)
+                ++v.endedEarly, v.details.add (where + "ended early, exit " + juce::String (run.exitCode));
+            else if (run.exitCode != 0)
+                ++v.crashedAfterItsEnd, v.details.add (where + "crashed after the export, exit " + juce::String (run.exitCode));
+
+            if (audio.getNumSamples() == length)
+            {
+                ++v.exported;
+                if (const auto damage = damagedSample (audio); damage.isNotEmpty())
+                    ++v.damaged, v.details.add (where + "damaged export: " + damage);
+            }
+        }
+
+    std::cout << "\n" << repeats << " rounds; per variant: exported, damaged, Ardour ended early, crashed after "
+              << "its script's end, hung\n";
+    for (const auto& v : variants)
+    {
+        std::cout << v.name << ": " << v.exported << ", " << v.damaged << ", " << v.endedEarly << ", "
+                  << v.crashedAfterItsEnd << ", " << v.hung << "\n";
+        for (const auto& d : v.details)
+            std::cout << "  " << d << "\n";
+    }
+    std::cout << "core dumps, if any, are in " << juce::File::getCurrentWorkingDirectory().getFullPathName() << std::endl;
+}

@@ -1,0 +1,250 @@
+// Every sample of every output channel the host hands over is written on every process call,
+// whatever the host passes: in place or separate buffers, any block length, a bus switched off
+// and on again, a layout the module refused, null pointers. The outputs are filled with NaN
+// before each call, so a sample the module leaves alone shows.
+
+#include "StateChecks.h"
+#include "Vst3Plugin.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <limits>
+#include <random>
+
+using namespace Steinberg;
+
+namespace
+{
+    constexpr int maxBlock = 1024;
+    constexpr int blocksPerCase = 4;
+    const float marker = std::numeric_limits<float>::quiet_NaN();
+
+    std::vector<float> noise (int numSamples, unsigned seed)
+    {
+        std::mt19937 generator (seed);
+        std::uniform_real_distribution<float> level (-0.9f, 0.9f);
+        std::vector<float> samples ((size_t) numSamples);
+        for (auto& s : samples)
+            s = level (generator);
+        return samples;
+    }
+
+    // Every parameter moved (the host's bypass off), so the output differs from the input.
+    void moveEveryParameter (vst3_host::Plugin& plugin)
+    {
+        const auto block = state_checks::pluginBlock (state_checks::movedXml());
+        plugin.restore (block.data(), block.size());
+    }
+
+    ::testing::AssertionResult sameSamples (const std::vector<float>& actual, const std::vector<float>& expected, const char* what)
+    {
+        for (size_t i = 0; i < expected.size(); ++i)
+            if (! (actual[i] == expected[i]))   // a NaN never equals
+                return ::testing::AssertionFailure() << what << " sample " << i << " is " << actual[i]
+                                                     << ", expected " << expected[i];
+        return ::testing::AssertionSuccess();
+    }
+
+    ::testing::AssertionResult silent (const std::vector<float>& actual, const char* what)
+    {
+        return sameSamples (actual, std::vector<float> (actual.size(), 0.0f), what);
+    }
+
+    // Blocks of noise through a second instance, in place, two channels: the plain host path.
+    struct Reference
+    {
+        Reference (vst3_host::LoadedModule& module, int numSamples)
+            : plugin (module, 48000.0, maxBlock)
+        {
+            moveEveryParameter (plugin);
+            for (int b = 0; b < blocksPerCase; ++b)
+            {
+                auto left = noise (numSamples, 2u * (unsigned) b), right = noise (numSamples, 2u * (unsigned) b + 1);
+                const auto inputLeft = left;
+                plugin.process (left.data(), right.data(), numSamples);
+                processed = processed || left != inputLeft;
+                outputs.push_back ({ left, right });
+            }
+        }
+
+        vst3_host::Plugin plugin;
+        std::vector<std::array<std::vector<float>, 2>> outputs;
+        bool processed = false;   // the settings changed the audio, so a comparison can fail
+    };
+}
+
+TEST (OutputWriting, EveryOutputSampleIsTheChainsForEveryBlockLengthInPlaceOrNot)
+{
+    vst3_host::LoadedModule module;
+    ASSERT_NE (module.factory, nullptr) << vst3_host::loadError();
+
+    for (const int numSamples : { 1, 32, 333, 1024 })
+        for (const bool inPlace : { true, false })
+        {
+            SCOPED_TRACE ("block of " + std::to_string (numSamples) + (inPlace ? ", in place" : ", separate buffers"));
+            Reference reference (module, numSamples);
+            ASSERT_TRUE (reference.processed);
+            vst3_host::Plugin plugin (module, 48000.0, maxBlock);
+            ASSERT_TRUE (plugin.isValid());
+            moveEveryParameter (plugin);
+
+            for (int b = 0; b < blocksPerCase; ++b)
+            {
+                auto inLeft = noise (numSamples, 2u * (unsigned) b), inRight = noise (numSamples, 2u * (unsigned) b + 1);
+                std::vector<float> outLeft ((size_t) numSamples, marker), outRight ((size_t) numSamples, marker);
+                float* ins[] { inLeft.data(), inRight.data() };
+                float* outs[] { inPlace ? inLeft.data() : outLeft.data(), inPlace ? inRight.data() : outRight.data() };
+                ASSERT_EQ (plugin.processBuses (numSamples, ins, 2, outs, 2), kResultTrue);
+
+                const auto& left = inPlace ? inLeft : outLeft;
+                const auto& right = inPlace ? inRight : outRight;
+                ASSERT_TRUE (sameSamples (left, reference.outputs[(size_t) b][0], "left"));
+                ASSERT_TRUE (sameSamples (right, reference.outputs[(size_t) b][1], "right"));
+            }
+        }
+}
+
+TEST (OutputWriting, ABlockLongerThanTheHostPromisedIsProcessedWhole)
+{
+    // A host must not pass more samples than it set up for; one that does still gets every
+    // output sample, processed as the chain does it in shorter blocks, and nothing beyond.
+    vst3_host::LoadedModule module;
+    constexpr int promised = 256, passed = 1000;
+    vst3_host::Plugin plugin (module, 48000.0, promised);
+    vst3_host::Plugin reference (module, 48000.0, promised);
+    ASSERT_TRUE (plugin.isValid() && reference.isValid());
+
+    for (int b = 0; b < blocksPerCase; ++b)
+    {
+        auto inLeft = noise (passed, 2u * (unsigned) b), inRight = noise (passed, 2u * (unsigned) b + 1);
+        std::vector<float> outLeft ((size_t) passed, marker), outRight ((size_t) passed, marker);
+        float* ins[] { inLeft.data(), inRight.data() };
+        float* outs[] { outLeft.data(), outRight.data() };
+        ASSERT_EQ (plugin.processBuses (passed, ins, 2, outs, 2), kResultTrue);
+
+        // At the defaults the chain gives its input back, whatever the block lengths.
+        ASSERT_TRUE (sameSamples (outLeft, inLeft, "left"));
+        ASSERT_TRUE (sameSamples (outRight, inRight, "right"));
+    }
+}
+
+TEST (OutputWriting, AnOutputBusSwitchedOffAndOnAgainIsWrittenAgain)
+{
+    vst3_host::LoadedModule module;
+    constexpr int numSamples = 300;
+    Reference reference (module, numSamples);
+    vst3_host::Plugin plugin (module, 48000.0, maxBlock);
+    ASSERT_TRUE (plugin.isValid());
+    moveEveryParameter (plugin);
+
+    const auto setOutputBusActive = [&] (bool active)
+    {
+        plugin.processor->setProcessing (false);
+        plugin.component->setActive (false);
+        plugin.component->activateBus (Vst::kAudio, Vst::kOutput, 0, active);
+        plugin.component->setActive (true);
+        plugin.processor->setProcessing (true);
+    };
+
+    setOutputBusActive (false);
+    {
+        auto inLeft = noise (numSamples, 100), inRight = noise (numSamples, 101);
+        float* ins[] { inLeft.data(), inRight.data() };
+        EXPECT_EQ (plugin.processBuses (numSamples, ins, 2, nullptr, 0), kResultTrue);
+    }
+
+    setOutputBusActive (true);
+    moveEveryParameter (plugin);   // activation starts the chain afresh, as in the reference
+    for (int b = 0; b < blocksPerCase; ++b)
+    {
+        auto inLeft = noise (numSamples, 2u * (unsigned) b), inRight = noise (numSamples, 2u * (unsigned) b + 1);
+        std::vector<float> outLeft ((size_t) numSamples, marker), outRight ((size_t) numSamples, marker);
+        float* ins[] { inLeft.data(), inRight.data() };
+        float* outs[] { outLeft.data(), outRight.data() };
+        ASSERT_EQ (plugin.processBuses (numSamples, ins, 2, outs, 2), kResultTrue);
+        ASSERT_TRUE (sameSamples (outLeft, reference.outputs[(size_t) b][0], "left"));
+        ASSERT_TRUE (sameSamples (outRight, reference.outputs[(size_t) b][1], "right"));
+    }
+}
+
+TEST (OutputWriting, LayoutsTheModuleCannotTakeAreRefusedAndGiveSilenceNeverLeftovers)
+{
+    vst3_host::LoadedModule module;
+    vst3_host::Plugin plugin (module, 48000.0, maxBlock);
+    ASSERT_TRUE (plugin.isValid());
+    moveEveryParameter (plugin);
+
+    // The module takes stereo in and out only, and says so when asked for anything else.
+    plugin.processor->setProcessing (false);
+    plugin.component->setActive (false);
+    Vst::SpeakerArrangement mono = Vst::SpeakerArr::kMono, stereo = Vst::SpeakerArr::kStereo;
+    EXPECT_NE (plugin.processor->setBusArrangements (&mono, 1, &mono, 1), kResultTrue);
+    EXPECT_NE (plugin.processor->setBusArrangements (&stereo, 1, &mono, 1), kResultTrue);
+    EXPECT_NE (plugin.processor->setBusArrangements (&mono, 1, &stereo, 1), kResultTrue);
+    Vst::SpeakerArrangement kept = 0;
+    EXPECT_EQ (plugin.processor->getBusArrangement (Vst::kOutput, 0, kept), kResultTrue);
+    EXPECT_EQ (kept, stereo);
+    plugin.component->setActive (true);
+    plugin.processor->setProcessing (true);
+
+    constexpr int numSamples = 256;
+    struct Case
+    {
+        const char* name;
+        int inputChannels;
+        bool nullInputArray, nullInputChannel;
+    };
+    const Case cases[] {
+        { "one input channel pointer", 1, false, false },
+        { "no input channel array", 2, true, false },
+        { "a null input channel", 2, false, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        for (int b = 0; b < blocksPerCase; ++b)
+        {
+            // Loud blocks first, so leftovers of the chain's state or buffers would show.
+            auto warmLeft = noise (numSamples, 7), warmRight = noise (numSamples, 8);
+            ASSERT_TRUE (plugin.process (warmLeft.data(), warmRight.data(), numSamples));
+
+            auto inLeft = noise (numSamples, 9), inRight = noise (numSamples, 10);
+            std::vector<float> outLeft ((size_t) numSamples, marker), outRight ((size_t) numSamples, marker);
+            float* ins[] { inLeft.data(), c.nullInputChannel ? nullptr : inRight.data() };
+            float* outs[] { outLeft.data(), outRight.data() };
+            plugin.processBuses (numSamples, c.nullInputArray ? nullptr : ins, c.inputChannels, outs, 2);
+            ASSERT_TRUE (silent (outLeft, "left"));
+            ASSERT_TRUE (silent (outRight, "right"));
+        }
+    }
+
+    // Fewer output channels than the bus has: the one given is written, and is the chain's left.
+    {
+        Reference reference (module, numSamples);
+        vst3_host::Plugin fewer (module, 48000.0, maxBlock);
+        moveEveryParameter (fewer);
+        for (int b = 0; b < blocksPerCase; ++b)
+        {
+            auto inLeft = noise (numSamples, 2u * (unsigned) b), inRight = noise (numSamples, 2u * (unsigned) b + 1);
+            std::vector<float> outLeft ((size_t) numSamples, marker);
+            float* ins[] { inLeft.data(), inRight.data() };
+            float* outs[] { outLeft.data() };
+            fewer.processBuses (numSamples, ins, 2, outs, 1);
+            ASSERT_TRUE (sameSamples (outLeft, reference.outputs[(size_t) b][0], "left"));
+        }
+    }
+
+    // No samples: nothing to write, and the next block is processed as usual.
+    {
+        std::vector<float> left (4, marker), right (4, marker);
+        float* ins[] { left.data(), right.data() };
+        EXPECT_EQ (plugin.processBuses (0, ins, 2, ins, 2), kResultTrue);
+        auto inLeft = noise (numSamples, 13), inRight = noise (numSamples, 14);
+        ASSERT_TRUE (plugin.process (inLeft.data(), inRight.data(), numSamples));
+        for (size_t i = 0; i < inLeft.size(); ++i)
+            ASSERT_TRUE (std::isfinite (inLeft[i]) && std::isfinite (inRight[i])) << "sample " << i;
+    }
+}
