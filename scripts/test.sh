@@ -18,16 +18,17 @@ bash scripts/setup.sh --windows
 echo "== release build and tests (at ${SECONDS} s)"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DZUNBEL_BUILD_TESTS=ON
 cmake --build build
-# The DAW stage writes every Ardour attempt it had to retry here; the summary follows the run.
+# The DAW stage writes here every Ardour attempt it retried and every Ardour crash after a script's
+# end; the summary follows the run.
 export ZUNBEL_DAW_RETRY_LOG="$root/build/daw-retries.log"
 rm -f "$ZUNBEL_DAW_RETRY_LOG"
 release_status=0
 ctest --test-dir build --output-on-failure -j 2 || release_status=$?
 if [ -s "$ZUNBEL_DAW_RETRY_LOG" ]; then
-  echo "DAW stage: $(wc -l < "$ZUNBEL_DAW_RETRY_LOG") Ardour attempt(s) retried after Ardour ended early:"
+  echo "DAW stage: Ardour crashed $(wc -l < "$ZUNBEL_DAW_RETRY_LOG") time(s); $(grep -c 'retried:' "$ZUNBEL_DAW_RETRY_LOG") attempt(s) retried:"
   cat "$ZUNBEL_DAW_RETRY_LOG"
 else
-  echo "DAW stage: no Ardour attempt retried"
+  echo "DAW stage: Ardour did not crash; no attempt retried"
 fi
 [ "$release_status" -eq 0 ] || exit "$release_status"
 

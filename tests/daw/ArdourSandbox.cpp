@@ -15,6 +15,16 @@ namespace daw_testing
         // Ardour runs that ended before their script's end, in this process.
         std::atomic<int> unfinishedRuns { 0 };
 
+        // The stage's log of Ardour's own trouble, summed up after the run (scripts/test.sh).
+        void logArdourTrouble (const juce::String& line)
+        {
+            const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+            const auto named = juce::String (test != nullptr ? test->test_suite_name() : "?") + "."
+                             + (test != nullptr ? test->name() : "?") + ": " + line;
+            if (const auto* log = std::getenv ("ZUNBEL_DAW_RETRY_LOG"))
+                juce::File (log).appendText (named + "\n");
+        }
+
         ::testing::AssertionResult stepFailed (const juce::String& step, const juce::String& detail)
         {
             return ::testing::AssertionFailure() << "step '" << step << "': " << detail;
@@ -33,7 +43,8 @@ namespace daw_testing
             if (! process.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
                 return { "could not start " + command.joinIntoString (" ") };
             ProcessResult result { process.readAllProcessOutput() };
-            process.waitForProcessToFinish (10000);
+            // A crashed Ardour may take a while to write its core dump after its output has closed.
+            process.waitForProcessToFinish (120000);
             // 'timeout' ends the command after its limit and exits with 124.
             result.exitCode = (int) process.getExitCode();
             result.timedOut = command[0] == "timeout" && result.exitCode == 124;
@@ -131,6 +142,9 @@ namespace daw_testing
             run.output << "\n(Ardour did not finish within " << processTimeoutSeconds << " s and was stopped)";
         else if (! run.finished && run.exitCode > 128)
             ++unfinishedRuns;   // killed by a signal; a hang or a script's error is never retried
+        else if (run.finished && run.exitCode > 128)
+            logArdourTrouble ("Ardour was killed by signal " + juce::String (run.exitCode - 128)
+                              + " after the end of " + script + " (its work was done; not retried)");
         return run;
     }
 
@@ -275,15 +289,11 @@ namespace daw_testing
                 return result;
             }
 
-            const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-            const auto line = juce::String (test != nullptr ? test->test_suite_name() : "?") + "."
-                            + (test != nullptr ? test->name() : "?") + ": attempt " + juce::String (attempt)
-                            + " of " + juce::String (attempts) + ": "
+            const auto line = "attempt " + juce::String (attempt) + " of " + juce::String (attempts) + " retried: "
                             + juce::String (result.message()).upToFirstOccurrenceOf ("\n", false, false);
             retried << line << "\n";
             std::cout << "Ardour ended early, trying again: " << line << std::endl;
-            if (const auto* log = std::getenv ("ZUNBEL_DAW_RETRY_LOG"))
-                juce::File (log).appendText (line + "\n");
+            logArdourTrouble (line);
         }
     }
 

@@ -229,7 +229,9 @@ TEST (Ardour, APresetPickedFromItsListWhileTheEngineRunsLoadsAndIsRendered)
 
     const auto input = ardour.file ("input.wav");
     writeAudio (input, testFile(), sampleRate);
-    const std::vector<Setting> settings { { ParamIDs::gain, -4.5f }, { ParamIDs::width, 60.0f }, { ParamIDs::invertL, 1.0f },
+    // The gain stays at 0 dB: a gain set while Ardour idles glides there over the idle blocks, which
+    // the reference, starting at its target, does not.
+    const std::vector<Setting> settings { { ParamIDs::pan, 25.0f }, { ParamIDs::width, 60.0f }, { ParamIDs::invertL, 1.0f },
                                           { ParamIDs::bassMono, 1.0f }, { ParamIDs::bassHz, 150.0f }, { ParamIDs::dc, 1.0f } };
     const auto preset = ardour.file ("fix.vstpreset");
     ASSERT_TRUE (savePreset (preset, settings));
@@ -263,6 +265,7 @@ namespace
         { "InvertSwap",        { { ParamIDs::invertL, 1.0f }, { ParamIDs::swap, 1.0f } }, {}, {} },
         { "Balance",           { { ParamIDs::pan, -30.0f }, { ParamIDs::gain, -2.5f } }, {}, {} },
         { "WidthAutomated",    { { ParamIDs::dc, 1.0f } }, {}, std::make_pair (Setting { ParamIDs::width, 0.0f }, 15000) },
+        { "SwitchAutomated",   { { ParamIDs::pan, 20.0f } }, {}, std::make_pair (Setting { ParamIDs::invertL, 1.0f }, 26003) },
         { "PresetState",       {}, { { ParamIDs::gain, 4.0f }, { ParamIDs::width, 180.0f }, { ParamIDs::invertR, 1.0f },
                                      { ParamIDs::bassMono, 1.0f }, { ParamIDs::bassHz, 250.0f }, { ParamIDs::dc, 1.0f } }, {} },
     };
@@ -315,17 +318,15 @@ TEST_P (ArdourRender, MatchesTheInProcessProcessorSampleForSample)
 
     if (c.automated)
     {
-        // A VST3 host hands automation over per process cycle and the framework applies a cycle's
-        // last value from the cycle's start: the change lands at the first cycle boundary at or
-        // before the event. Find it where Ardour's render leaves the one without the change.
+        // Ardour hands each automation event to the plug-in at its own offset in the process
+        // cycle, and the change must take effect on exactly that sample, not at a cycle boundary.
         ArdourExport unchanged;
         ASSERT_TRUE (renderAndPass ("unchanged", unchanged));
         const auto landed = firstDifference (withPlugin.audio, unchanged.audio);
         const auto event = c.automated->second;
-        ASSERT_GT (landed, event - withPlugin.cycle) << "the automation took effect more than a cycle early";
-        ASSERT_LE (landed, event) << "the automation took effect late";
-        std::cout << "automation event at sample " << event << " took effect from sample " << landed << std::endl;
-        changes.push_back ({ landed, c.automated->first.id, c.automated->first.value });
+        ASSERT_NE (event % withPlugin.cycle, 0) << "the event must fall inside a cycle to show where it lands";
+        ASSERT_EQ (landed, event) << "the automation took effect at another sample than the event's";
+        changes.push_back ({ event, c.automated->first.id, c.automated->first.value });
     }
 
     ArdourExport expected;

@@ -4,8 +4,8 @@
 // same session with a pass-through plug-in that does not use the framework. Run by hand:
 //   ZUNBEL_DAW_REPEATS=100 build/tests/zunbel_daw_tests --gtest_also_run_disabled_tests \
 //       --gtest_filter='ArdourRepeated.*'
-// Ardour's core dumps are kept (the core size limit is lifted for it) in the working folder, as
-// the system's core pattern names them.
+// Ardour's core dumps are kept (the core size limit is lifted for it) in the folder ardour-cores
+// of the working folder, where the system's core pattern (a plain file name) puts them.
 
 #include <gtest/gtest.h>
 
@@ -39,6 +39,9 @@ TEST (ArdourRepeated, DISABLED_ExportsCountedWithThePluginActiveSwitchedOffAndRe
 
     const rlimit unlimited { RLIM_INFINITY, RLIM_INFINITY };
     setrlimit (RLIMIT_CORE, &unlimited);
+    const auto cores = juce::File::getCurrentWorkingDirectory().getChildFile ("ardour-cores");
+    cores.createDirectory();
+    cores.setAsCurrentWorkingDirectory();
 
     ArdourSandbox ardour;
     ASSERT_TRUE (ardour.scan());

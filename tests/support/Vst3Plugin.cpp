@@ -248,13 +248,14 @@ namespace vst3_host
         return infos;
     }
 
-    bool Plugin::process (float* left, float* right, int numSamples)
+    bool Plugin::process (float* left, float* right, int numSamples, Vst::IParameterChanges* changes)
     {
         float* channels[] { left, right };
-        return processBuses (numSamples, channels, 2, channels, 2) == kResultOk;
+        return processBuses (numSamples, channels, 2, channels, 2, changes) == kResultOk;
     }
 
-    tresult Plugin::processBuses (int numSamples, float** inputs, int numInputChannels, float** outputs, int numOutputChannels)
+    tresult Plugin::processBuses (int numSamples, float** inputs, int numInputChannels, float** outputs, int numOutputChannels,
+                                  Vst::IParameterChanges* changes)
     {
         Vst::AudioBusBuffers in, out;
         in.numChannels = numInputChannels;
@@ -270,6 +271,7 @@ namespace vst3_host
         data.numOutputs = 1;
         data.inputs = &in;
         data.outputs = &out;
+        data.inputParameterChanges = changes;
         return processor->process (data);
     }
 

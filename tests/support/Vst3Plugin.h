@@ -67,13 +67,14 @@ namespace vst3_host
         std::vector<Steinberg::Vst::ParameterInfo> parameterInfos();
         double normalisedValue (Steinberg::Vst::ParamID id) { return controller->getParamNormalized (id); }
 
-        // Processes one block in place.
-        bool process (float* left, float* right, int numSamples);
+        // Processes one block in place, with the parameter changes given, if any.
+        bool process (float* left, float* right, int numSamples, Steinberg::Vst::IParameterChanges* changes = nullptr);
 
         // One block with the channel pointers as given for the input and the output bus (either
         // may be null, or hold fewer or more channels than the buses have).
         Steinberg::tresult processBuses (int numSamples, float** inputs, int numInputChannels,
-                                         float** outputs, int numOutputChannels);
+                                         float** outputs, int numOutputChannels,
+                                         Steinberg::Vst::IParameterChanges* changes = nullptr);
 
         // The host's side of the controller's calls: edits and restart requests.
         void setComponentHandler (Steinberg::Vst::IComponentHandler* handler) { controller->setComponentHandler (handler); }

@@ -42,6 +42,7 @@ session:save_state("", false, false, false, false, false)
 -- Marked before closing: Ardour 7.3 sometimes crashes while closing or shutting down. The
 -- script's references into the session go first, so that none outlives it.
 print("zunbel-daw: done")
+io.stdout:flush()
 track, plugin = nil, nil
 collectgarbage()
 close_session()

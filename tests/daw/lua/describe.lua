@@ -11,4 +11,5 @@ for info in ARDOUR.LuaAPI.list_plugins():iter() do
 end
 -- Marked before closing: Ardour 7.3 sometimes crashes while closing or shutting down.
 print("zunbel-daw: done")
+io.stdout:flush()
 close_session()

@@ -11,6 +11,7 @@ assert(session, "could not load the session")
 print(string.format("cycle|%d", session:get_block_size()))
 
 local function reportParameters()
+io.stdout:flush()
   for route in session:get_routes():iter() do
     local processor = route:nth_plugin(0)
     if not processor:isnil() then
@@ -42,6 +43,7 @@ if presetName and presetName ~= "" then
 end
 
 reportParameters()
+io.stdout:flush()
 
 if length then
   local export = session:simple_export()
@@ -50,11 +52,14 @@ if length then
   export:set_range(0, tonumber(length))
   assert(export:check_outputs(), "the export has no outputs")
   assert(export:run_export(), "the export failed")
+  print("exported")
+  io.stdout:flush()
   export = nil
 end
 
 -- Marked before closing: Ardour 7.3 sometimes crashes while closing or shutting down. The
 -- script's references into the session go first, so that none outlives it.
 print("zunbel-daw: done")
+io.stdout:flush()
 collectgarbage()
 close_session()

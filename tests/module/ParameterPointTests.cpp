@@ -1,0 +1,164 @@
+// Automation on the sample the host asks for: a VST3 host hands each block's parameter changes as
+// points at sample offsets, and the built module must apply each one from its own sample. The
+// module's output is compared, bit for bit, with the processor built into this test run over the
+// same pieces of each block with the same values: a point starts a new piece unless it falls
+// within 32 samples of the piece's start, where it takes effect at that start.
+
+#include "HostParameterChanges.h"
+#include "ProcessorHelpers.h"
+#include "ParamIDs.h"
+#include "TamskZunbelProcessor.h"
+#include "Vst3Plugin.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+using namespace Steinberg;
+
+namespace
+{
+    constexpr double sampleRate = 48000.0;
+    constexpr int minimumPieceLength = 32;
+    constexpr int blocksPerCase = 3;   // no points, the case's points, no points: values carry on
+
+    struct Point
+    {
+        juce::String id;
+        int offset;
+        float realValue;
+    };
+
+    struct PointCase
+    {
+        const char* name;
+        int blockSize;
+        std::vector<Point> points;   // in the middle block, each parameter's in order of offset
+        int firstChange;             // the first sample of the run that the points change
+    };
+
+    struct NormalisedPoint
+    {
+        juce::String id;
+        int offset;
+        float value;
+    };
+
+    std::vector<NormalisedPoint> normalised (const std::vector<Point>& points)
+    {
+        TamskZunbelProcessor processor;
+        std::vector<NormalisedPoint> result;
+        for (const auto& p : points)
+            result.push_back ({ p.id, p.offset, processor.apvts.getParameter (p.id)->convertTo0to1 (p.realValue) });
+        return result;
+    }
+
+    // The processor built into the test, run over the pieces the points make.
+    juce::AudioBuffer<float> renderInProcess (const juce::AudioBuffer<float>& input, int blockSize,
+                                              const std::vector<NormalisedPoint>& points)
+    {
+        TamskZunbelProcessor processor;
+        processor.prepareToPlay (sampleRate, blockSize);
+        auto output = input;
+        juce::MidiBuffer midi;
+        const auto apply = [&] (const NormalisedPoint& p) { processor.apvts.getParameter (p.id)->setValueNotifyingHost (p.value); };
+
+        for (int block = 0; block < blocksPerCase; ++block)
+        {
+            std::vector<NormalisedPoint> waiting;
+            if (block == 1)
+                waiting = points;
+            std::stable_sort (waiting.begin(), waiting.end(), [] (auto& a, auto& b) { return a.offset < b.offset; });
+
+            for (int start = 0; start < blockSize;)
+            {
+                while (! waiting.empty() && waiting.front().offset < start + minimumPieceLength)
+                {
+                    apply (waiting.front());
+                    waiting.erase (waiting.begin());
+                }
+                const auto end = waiting.empty() ? blockSize : std::min (blockSize, waiting.front().offset);
+                juce::AudioBuffer<float> piece (output.getArrayOfWritePointers(), 2, block * blockSize + start, end - start);
+                processor.processBlock (piece, midi);
+                start = end;
+            }
+            for (const auto& p : waiting)
+                apply (p);
+        }
+        return output;
+    }
+
+    juce::AudioBuffer<float> renderThroughModule (vst3_host::LoadedModule& module, const juce::AudioBuffer<float>& input,
+                                                  int blockSize, const std::vector<NormalisedPoint>& points)
+    {
+        vst3_host::Plugin plugin (module, sampleRate, blockSize);
+        std::map<juce::String, Vst::ParamID> ids;
+        TamskZunbelProcessor processor;
+        for (const auto& info : plugin.parameterInfos())
+            for (auto* parameter : processor.getParameters())
+                if (juce::String (juce::CharPointer_UTF16 ((const juce::CharPointer_UTF16::CharType*) info.title))
+                    == parameter->getName (100))
+                    ids[dynamic_cast<juce::AudioProcessorParameterWithID*> (parameter)->getParameterID()] = info.id;
+
+        auto output = input;
+        for (int block = 0; block < blocksPerCase; ++block)
+        {
+            vst3_host::HostParameterChanges changes;
+            if (block == 1)
+                for (const auto& p : points)
+                    changes.add (ids.at (p.id), p.offset, p.value);
+            plugin.process (output.getWritePointer (0, block * blockSize), output.getWritePointer (1, block * blockSize),
+                            blockSize, &changes);
+        }
+        return output;
+    }
+
+    int firstDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
+    {
+        for (int i = 0; i < a.getNumSamples(); ++i)
+            for (int c = 0; c < 2; ++c)
+                if (! juce::exactlyEqual (a.getSample (c, i), b.getSample (c, i)))
+                    return i;
+        return -1;
+    }
+
+    const PointCase pointCases[] {
+        { "OneSwitchMidBlock",         512,  { { ParamIDs::invertL, 0, 0.0f }, { ParamIDs::invertL, 200, 1.0f } }, 512 + 200 },
+        { "SeveralParametersApart",    512,  { { ParamIDs::gain, 100, -6.0f }, { ParamIDs::width, 300, 0.0f },
+                                               { ParamIDs::pan, 450, -50.0f } }, 512 + 100 },
+        { "SwitchOnAndOffInOneBlock",  512,  { { ParamIDs::mono, 128, 1.0f }, { ParamIDs::mono, 320, 0.0f } }, 512 + 128 },
+        { "AtTheFirstAndLastSample",   512,  { { ParamIDs::gain, 0, -3.0f }, { ParamIDs::dc, 511, 1.0f } }, 512 },
+        { "CloserThanTheMinimumPiece", 512,  { { ParamIDs::invertR, 100, 1.0f }, { ParamIDs::invertR, 110, 0.0f },
+                                               { ParamIDs::invertR, 120, 1.0f }, { ParamIDs::swap, 125, 1.0f } }, 512 + 100 },
+        { "OneSampleBlocks",           1,    { { ParamIDs::swap, 0, 1.0f } }, 1 },
+        { "LongBlock",                 4096, { { ParamIDs::bassMono, 1000, 1.0f }, { ParamIDs::bassHz, 2500, 300.0f },
+                                               { ParamIDs::width, 4000, 170.0f } }, 4096 + 1000 },
+    };
+
+    void PrintTo (const PointCase& c, std::ostream* os) { *os << c.name; }
+
+    class ParameterPoints : public ::testing::TestWithParam<PointCase> {};
+}
+
+TEST_P (ParameterPoints, TakeEffectOnTheirSampleAsTheProcessorDoesInPieces)
+{
+    const auto& c = GetParam();
+    vst3_host::LoadedModule module;
+    ASSERT_NE (module.factory, nullptr) << vst3_host::loadError();
+
+    auto input = testing_helpers::noise (2, c.blockSize * blocksPerCase, 11);
+    for (int i = 0; i < input.getNumSamples(); ++i)
+        input.getWritePointer (0)[i] += 0.2f;   // DC, so the DC filter has work to do
+
+    const auto points = normalised (c.points);
+    const auto throughModule = renderThroughModule (module, input, c.blockSize, points);
+    const auto expected = renderInProcess (input, c.blockSize, points);
+    const auto unchanged = renderInProcess (input, c.blockSize, {});
+
+    EXPECT_EQ (firstDifference (expected, unchanged), c.firstChange) << "the in-process reference";
+    EXPECT_EQ (firstDifference (throughModule, unchanged), c.firstChange) << "the module";
+    EXPECT_EQ (firstDifference (throughModule, expected), -1) << "the module differs from the processor run in pieces";
+}
+
+INSTANTIATE_TEST_SUITE_P (Vst3, ParameterPoints, ::testing::ValuesIn (pointCases),
+                          [] (const auto& info) { return std::string (info.param.name); });
