@@ -63,6 +63,10 @@ namespace
         for (int n : { 32, 64, 128, 512 })
             r.push_back ({ "per frame vs peer balance LV2, defaults", "HostedDefault/" + std::to_string (n),
                            "PeerBalance/" + std::to_string (n), n == 512 ? 0.7 : 1.0 });
+        // Per stereo frame of a 512-sample block, with parameter points against none.
+        for (int points : { 1, 4, 16 })
+            r.push_back ({ "512-sample block with points vs none", "RawModulePoints/" + std::to_string (points),
+                           "RawModulePoints/0", 0.0 });
         for (int block : { 100, 1000, 5000 })
             r.push_back ({ "16 tail blocks vs the first 16 silent", "DecayTail/" + std::to_string (block), "DecayTail/0", 0.0 });
         r.push_back ({ "construct+destroy vs empty processor", "CreateProcessor", "CreateEmptyProcessor", 3.0 });

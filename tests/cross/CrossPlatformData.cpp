@@ -1,5 +1,7 @@
 #include "CrossPlatformData.h"
 
+#include "HostParameterChanges.h"
+
 #include <random>
 
 namespace cross_platform
@@ -54,12 +56,21 @@ namespace cross_platform
 
     Signal render (vst3_host::Plugin& plugin, const Signal& input)
     {
+        // One block in eight switches the channel swap on and off at offsets inside it, so changes
+        // that take effect within a block are compared too.
+        const auto swap = plugin.parameterTitled ("Swap L/R");
         Signal out = input;
         const auto total = (int) out.left.size();
         for (int start = 0, block = 0; start < total; ++block)
         {
             const auto n = std::min (blockSizes()[(size_t) block % blockSizes().size()], total - start);
-            plugin.process (out.left.data() + start, out.right.data() + start, n);
+            vst3_host::HostParameterChanges changes;
+            if (block % 8 == 4 && n > 300)
+            {
+                changes.add (swap, 100, 1.0);
+                changes.add (swap, 300, 0.0);
+            }
+            plugin.process (out.left.data() + start, out.right.data() + start, n, &changes);
             start += n;
         }
         return out;

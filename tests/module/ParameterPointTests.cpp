@@ -94,11 +94,9 @@ namespace
         vst3_host::Plugin plugin (module, sampleRate, blockSize);
         std::map<juce::String, Vst::ParamID> ids;
         TamskZunbelProcessor processor;
-        for (const auto& info : plugin.parameterInfos())
-            for (auto* parameter : processor.getParameters())
-                if (juce::String (juce::CharPointer_UTF16 ((const juce::CharPointer_UTF16::CharType*) info.title))
-                    == parameter->getName (100))
-                    ids[dynamic_cast<juce::AudioProcessorParameterWithID*> (parameter)->getParameterID()] = info.id;
+        for (auto* parameter : processor.getParameters())
+            ids[dynamic_cast<juce::AudioProcessorParameterWithID*> (parameter)->getParameterID()]
+                = plugin.parameterTitled (parameter->getName (100));
 
         auto output = input;
         for (int block = 0; block < blocksPerCase; ++block)

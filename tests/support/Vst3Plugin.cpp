@@ -248,6 +248,14 @@ namespace vst3_host
         return infos;
     }
 
+    Vst::ParamID Plugin::parameterTitled (const juce::String& title)
+    {
+        for (const auto& info : parameterInfos())
+            if (juce::String (juce::CharPointer_UTF16 ((const juce::CharPointer_UTF16::CharType*) info.title)) == title)
+                return info.id;
+        return Vst::kNoParamId;
+    }
+
     bool Plugin::process (float* left, float* right, int numSamples, Vst::IParameterChanges* changes)
     {
         float* channels[] { left, right };

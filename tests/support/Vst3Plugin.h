@@ -67,6 +67,9 @@ namespace vst3_host
         std::vector<Steinberg::Vst::ParameterInfo> parameterInfos();
         double normalisedValue (Steinberg::Vst::ParamID id) { return controller->getParamNormalized (id); }
 
+        // The ID of the parameter with this title (the name a host shows), or kNoParamId.
+        Steinberg::Vst::ParamID parameterTitled (const juce::String& title);
+
         // Processes one block in place, with the parameter changes given, if any.
         bool process (float* left, float* right, int numSamples, Steinberg::Vst::IParameterChanges* changes = nullptr);
 
