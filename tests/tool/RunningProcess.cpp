@@ -19,7 +19,9 @@ namespace tool_testing
 
     RunningProcess::RunningProcess (const juce::StringArray& command)
     {
-        std::vector<std::string> words (command.begin(), command.end());
+        std::vector<std::string> words;
+        for (const auto& word : command)
+            words.push_back (word.toStdString());
         std::vector<char*> argv;
         for (auto& word : words)
             argv.push_back (word.data());
@@ -42,7 +44,7 @@ namespace tool_testing
         posix_spawnattr_setsigdefault (&attributes, &all);
         posix_spawnattr_setflags (&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
 
-        if (posix_spawn (&pid, argv[0], &actions, &attributes, argv.data(), environ) != 0)
+        if (posix_spawnp (&pid, argv[0], &actions, &attributes, argv.data(), environ) != 0)
             pid = -1;
 
         posix_spawnattr_destroy (&attributes);

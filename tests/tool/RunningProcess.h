@@ -5,7 +5,7 @@
 #include <sys/types.h>
 
 // A process the test can signal while it runs: started directly (no shell in between unless the
-// command is one), its standard output and error collected in a file, its end told apart as an
+// command is one; a bare program name is looked up on the PATH), its standard output and error collected in a file, its end told apart as an
 // exit with a code or a death by a signal.
 namespace tool_testing
 {

@@ -94,8 +94,15 @@ bool OutputFile::write (const juce::AudioBuffer<float>& audio, int numSamples)
 
 juce::String OutputFile::problem() const
 {
-    const auto error = stream->getStatus().getErrorMessage();
-    return error.isNotEmpty() ? error : "the writer refused the samples";
+    if (stream->getStatus().failed())
+        return stream->getStatus().getErrorMessage();
+
+    // A write the system cut short (at a size limit or the end of the space) is refused outright
+    // only on the next one: one more byte at the end of the file, deleted anyway, makes it say why.
+    juce::FileOutputStream probe (temporary.getFile());
+    probe.writeByte (0);
+    probe.flush();
+    return probe.getStatus().failed() ? probe.getStatus().getErrorMessage() : "the writer refused the samples";
 }
 
 void OutputFile::commit()
