@@ -107,8 +107,7 @@ TEST (ToolBatch, FoldersGiveTheirAudioFilesInTheOrderOfTheirNames)
     temp["takes/notes.txt"].replaceWithText ("not audio");
 
     const auto run = runTool ({ "render", temp["takes"].getFullPathName(), temp["more/last.aif"].getFullPathName(),
-                                "--out-dir", temp["out"].getFullPathName(), "-j", "1" },
-                              juce::ChildProcess::wantStdOut);
+                                "--out-dir", temp["out"].getFullPathName(), "-j", "1" });
     ASSERT_EQ (run.exitCode, 0) << run.output;
     EXPECT_EQ (namesIn (temp["out"]), (juce::StringArray { "last.aif", "take1.wav", "take10.wav", "take2.flac" }));
 
