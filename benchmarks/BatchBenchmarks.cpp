@@ -4,6 +4,8 @@
 
 #include "BenchmarkSignals.h"
 
+#include <juce_audio_formats/juce_audio_formats.h>
+
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -56,7 +58,9 @@ namespace
             const auto errors = tool.readAllProcessOutput();
             if (! tool.waitForProcessToFinish (600000) || tool.getExitCode() != 0)
             {
-                state.SkipWithError (("zunbel failed: " + errors).toStdString());
+                static std::string message;
+                message = ("zunbel failed: " + errors).toStdString();
+                state.SkipWithError (message.c_str());
                 return;
             }
             const auto seconds = (juce::Time::getMillisecondCounterHiRes() - started) / 1000.0;
