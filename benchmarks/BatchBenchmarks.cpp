@@ -10,6 +10,8 @@
 
 #include <cstdlib>
 
+#include <sys/resource.h>
+
 namespace
 {
     constexpr double rate = 48000.0;
@@ -37,6 +39,14 @@ namespace
         return target;
     }
 
+    double childrenCpuSeconds()
+    {
+        rusage usage {};
+        getrusage (RUSAGE_CHILDREN, &usage);
+        return (double) usage.ru_utime.tv_sec + (double) usage.ru_stime.tv_sec
+             + ((double) usage.ru_utime.tv_usec + (double) usage.ru_stime.tv_usec) / 1.0e6;
+    }
+
     void RenderBatch (benchmark::State& state)
     {
         const auto jobs = juce::String (state.range (0));
@@ -45,9 +55,10 @@ namespace
                                           outDir.getFile().getFullPathName(), "--force", "-j", jobs,
                                           "--set", "dc=on", "--set", "bassMono=on" };
 
-        double realTimeMultiple = 0.0;
+        double realTimeMultiple = 0.0, cpuSeconds = 0.0;
         for (auto _ : state)
         {
+            const auto cpuBefore = childrenCpuSeconds();
             const auto started = juce::Time::getMillisecondCounterHiRes();
             juce::ChildProcess tool;
             if (! tool.start (command, juce::ChildProcess::wantStdErr))
@@ -65,13 +76,17 @@ namespace
             }
             const auto seconds = (juce::Time::getMillisecondCounterHiRes() - started) / 1000.0;
             realTimeMultiple = files * secondsPerFile / seconds;
+            cpuSeconds = childrenCpuSeconds() - cpuBefore;
         }
         outDir.getFile().deleteRecursively();
 
-        // The machine is shared: how busy it was over the last minute goes with the figure.
+        // The machine is shared: how busy it was over the last minute goes with the figure, and
+        // so does the processor time the tool took, which other work on the machine does not
+        // change (a second job that gets a core of its own halves the wall time, not this).
         double load[1] {};
         getloadavg (load, 1);
         state.counters["xRealTime"] = realTimeMultiple;
+        state.counters["toolCpuSeconds"] = cpuSeconds;
         state.counters["load1"] = load[0];
     }
 }
