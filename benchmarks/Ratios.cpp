@@ -108,6 +108,11 @@ void RatioReporter::printTable() const
     for (const auto& [name, multiple] : realTime)
         std::printf ("%-40s %-28s %14.1f %14s %8.1f %8s\n", "render, times faster than real time", name.c_str(),
                      nanoseconds (name), "-", multiple, multiple >= 300.0 ? ">=300" : "!<300");
+    // Two jobs on two cores: how near the batch comes to twice the throughput of one job.
+    const double oneJob = nanoseconds ("RenderBatch/jobs:1"), twoJobs = nanoseconds ("RenderBatch/jobs:2");
+    if (oneJob > 0 && twoJobs > 0)
+        std::printf ("%-40s %-28s %14.1f %14.1f %8.3f %8s\n", "batch throughput, -j 2 vs -j 1", "RenderBatch/jobs:2",
+                     twoJobs, oneJob, oneJob / twoJobs, "-");
 
     // An open editor: CPU of the host process beyond its audio thread with the editor shown, and
     // the editor's own share, above the same run with the editor created but not shown.

@@ -42,7 +42,7 @@ namespace
             const auto reader = AudioFiles::openReader (input);
             OutputFile out (output.getFile(), rate, 2);
             RenderJob job (*reader, plugin.instance());
-            job.writer = &out.writer();
+            job.output = &out;
             const auto result = render (std::move (job));
             out.commit();
             realTimeMultiple = (double) result.frames / rate / result.seconds;

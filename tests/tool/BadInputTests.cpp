@@ -41,6 +41,8 @@ namespace
         { "NoEqualsSign", { "render", "@in.wav", "@out.wav", "--set", "gain" }, usage, "cannot read 'gain': use ID=VALUE" },
         { "AutomationWithoutTime", { "render", "@in.wav", "@out.wav", "--automate", "gain=-3" }, usage, "use ID=VALUE@SECONDS" },
         { "AutomationBadTime", { "render", "@in.wav", "@out.wav", "--automate", "gain=-3@soon" }, usage, "cannot read the time" },
+        { "AutomationPastTheEnd", { "render", "@in.wav", "@out.wav", "--automate", "invertL=on@60" }, usage,
+          "the change of invertL at 60 s falls after the end of in.wav, whose last sample is at 0.083312 s" },
         { "BadBlockSize", { "render", "@in.wav", "@out.wav", "--block", "0" }, usage, "--block needs a whole number" },
         { "UnknownOption", { "render", "@in.wav", "@out.wav", "--loud" }, usage, "unknown option --loud" },
         { "MissingOut", { "render", "@in.wav" }, usage, "usage: zunbel render IN OUT" },

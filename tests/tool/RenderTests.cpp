@@ -83,17 +83,18 @@ namespace
         const char* name;
         int blockSize;
         juce::StringArray automation;
-        std::vector<Change> expected;   // at the first block boundary at or after each time
+        std::vector<Change> expected;   // on the sample each time falls on
     };
 
-    // 48 kHz: 0.5 s is sample 24000, a boundary of 1000-sample blocks but not of 512-sample
-    // blocks, whose next boundary is 24064.
+    // 48 kHz: 0.5 s is sample 24000, inside a 512-sample block (which the change splits) and on
+    // a boundary of 1000-sample blocks.
     const AutomationCase automationCases[] = {
-        { "BetweenBoundaries", 512, { "gain=-12@0.5" }, { { 24064, ParamIDs::gain, -12.0f } } },
+        { "InsideABlock", 512, { "gain=-12@0.5" }, { { 24000, ParamIDs::gain, -12.0f } } },
         { "OnABoundary", 1000, { "gain=-12@0.5" }, { { 24000, ParamIDs::gain, -12.0f } } },
         { "SeveralInAnyOrder", 512, { "mono=off@1.2", "mono=on@0.25", "width=180@0" },
-          { { 0, ParamIDs::width, 180.0f }, { 12288, ParamIDs::mono, 1.0f }, { 57856, ParamIDs::mono, 0.0f } } },
-        { "AfterTheEndDoesNothing", 512, { "invertL=on@60" }, {} },
+          { { 0, ParamIDs::width, 180.0f }, { 12000, ParamIDs::mono, 1.0f }, { 57600, ParamIDs::mono, 0.0f } } },
+        { "ThreeInOneBlock", 4096, { "invertL=on@0.1", "gain=6@0.10009", "bassMono=on@0.1" },
+          { { 4800, ParamIDs::invertL, 1.0f }, { 4800, ParamIDs::bassMono, 1.0f }, { 4804, ParamIDs::gain, 6.0f } } },
     };
 
     // Test names and failure messages show the case by its name.
@@ -102,7 +103,7 @@ namespace
     class RenderAutomation : public ::testing::TestWithParam<AutomationCase> {};
 }
 
-TEST_P (RenderAutomation, ChangesAtTheFirstBlockBoundaryAtOrAfterItsTime)
+TEST_P (RenderAutomation, ChangesOnTheSampleOfItsTime)
 {
     const auto& c = GetParam();
     expectRenderMatches (testSignal (72000, 5), 48000.0, c.blockSize, setOptions (c.automation, "--automate"), c.expected);

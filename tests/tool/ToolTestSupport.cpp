@@ -113,13 +113,21 @@ namespace tool_testing
         juce::MidiBuffer midi;
         for (int start = 0; start < audio.getNumSamples(); start += blockSize)
         {
-            for (const auto& change : changes)
-                if (change.sample > start - blockSize && change.sample <= start)
-                    testing_helpers::setParameter (processor.apvts, change.id, change.value);
+            // A block with changes inside it is processed in parts, each starting on a change.
+            const int end = std::min (start + blockSize, audio.getNumSamples());
+            for (int from = start, to = end; from < end; from = to, to = end)
+            {
+                for (const auto& change : changes)
+                {
+                    if (change.sample == from)
+                        testing_helpers::setParameter (processor.apvts, change.id, change.value);
+                    else if (change.sample > from && change.sample < to)
+                        to = (int) change.sample;
+                }
 
-            const int n = std::min (blockSize, audio.getNumSamples() - start);
-            juce::AudioBuffer<float> block (audio.getArrayOfWritePointers(), 2, start, n);
-            processor.processBlock (block, midi);
+                juce::AudioBuffer<float> block (audio.getArrayOfWritePointers(), 2, from, to - from);
+                processor.processBlock (block, midi);
+            }
         }
         return audio;
     }

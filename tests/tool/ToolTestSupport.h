@@ -38,7 +38,8 @@ namespace tool_testing
     juce::AudioBuffer<float> testSignal (int numSamples, unsigned seed);
 
     // The processor built into this test, given the same audio in blocks; 'changes' are
-    // (first sample, parameter ID, real value), applied before the block starting at that sample.
+    // (first sample, parameter ID, real value), applied on that sample: the block holding it is
+    // processed in two parts, split there.
     struct Change
     {
         juce::int64 sample;

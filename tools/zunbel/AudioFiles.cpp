@@ -61,6 +61,11 @@ int AudioFiles::bitDepthFor (const juce::AudioFormat& format)
     return dynamic_cast<const juce::WavAudioFormat*> (&format) != nullptr ? 32 : 24;
 }
 
+bool AudioFiles::sameFile (const juce::File& a, const juce::File& b)
+{
+    return a == b || (a.exists() && b.exists() && a.getLinkedTarget() == b.getLinkedTarget());
+}
+
 OutputFile::OutputFile (const juce::File& targetFile, double sampleRate, int numChannels)
     : target (targetFile),
       temporary (targetFile, juce::TemporaryFile::useHiddenFile)
@@ -68,7 +73,8 @@ OutputFile::OutputFile (const juce::File& targetFile, double sampleRate, int num
     auto& format = AudioFiles::formatFor (target);
     const auto cannotWrite = "cannot write " + target.getFullPathName();
 
-    auto output = std::make_unique<juce::FileOutputStream> (temporary.getFile());
+    std::unique_ptr<juce::FileOutputStream> output;
+    pending.emplace (temporary.getFile(), [&] { output = std::make_unique<juce::FileOutputStream> (temporary.getFile()); });
     if (output->failedToOpen())
         fail (ExitCode::badOutput, cannotWrite + ": " + output->getStatus().getErrorMessage());
 
@@ -81,16 +87,33 @@ OutputFile::OutputFile (const juce::File& targetFile, double sampleRate, int num
     stream = output.release();   // the writer owns it now
 }
 
+bool OutputFile::write (const juce::AudioBuffer<float>& audio, int numSamples)
+{
+    return audioWriter->writeFromAudioSampleBuffer (audio, 0, numSamples);
+}
+
+juce::String OutputFile::problem() const
+{
+    if (stream->getStatus().failed())
+        return stream->getStatus().getErrorMessage();
+
+    // A write the system cut short (at a size limit or the end of the space) is refused outright
+    // only on the next one: one more byte at the end of the file, deleted anyway, makes it say why.
+    juce::FileOutputStream probe (temporary.getFile());
+    probe.writeByte (0);
+    probe.flush();
+    return probe.getStatus().failed() ? probe.getStatus().getErrorMessage() : "the writer refused the samples";
+}
+
 void OutputFile::commit()
 {
     // Complete the header and push everything to disk before the file may take the target's name.
     audioWriter->flush();
     stream->flush();
     if (stream->getStatus().failed())
-        fail (ExitCode::badOutput, "cannot write " + target.getFullPathName() + ": "
-                                       + stream->getStatus().getErrorMessage());
+        fail (ExitCode::badOutput, "cannot write " + target.getFullPathName() + " (" + problem() + "); nothing was kept");
     audioWriter.reset();
 
-    if (! temporary.overwriteTargetFileWithTemporary())
+    if (! pending->moveIntoPlace ([this] { return temporary.overwriteTargetFileWithTemporary(); }))
         fail (ExitCode::badOutput, "cannot move the finished file to " + target.getFullPathName());
 }

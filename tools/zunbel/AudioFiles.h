@@ -1,6 +1,10 @@
 #pragma once
 
+#include "Interruption.h"
+
 #include <juce_audio_formats/juce_audio_formats.h>
+
+#include <optional>
 
 // Reading the input of a render (WAV, AIFF, FLAC, Ogg Vorbis or MP3) and writing its output
 // (WAV, AIFF or FLAC).
@@ -15,16 +19,25 @@ namespace AudioFiles
     // Fails when the extension names no format this tool writes.
     juce::AudioFormat& formatFor (const juce::File& file);
     int bitDepthFor (const juce::AudioFormat& format);
+
+    // The extensions of the files a folder given as input contributes.
+    inline constexpr auto readableExtensions = ".wav;.wave;.aif;.aiff;.flac;.ogg;.mp3";
+
+    // The same file under either name, links followed.
+    bool sameFile (const juce::File& a, const juce::File& b);
 }
 
 // An output file that only appears under its name once it is complete: the audio goes to a
-// temporary file beside it, which replaces the target on commit() and is deleted otherwise.
+// temporary file beside it, which replaces the target on commit() and is deleted otherwise,
+// an interruption of the tool included.
 class OutputFile
 {
 public:
     OutputFile (const juce::File& target, double sampleRate, int numChannels);
 
-    juce::AudioFormatWriter& writer() noexcept { return *audioWriter; }
+    // Says whether the samples were taken; problem() then tells why not.
+    bool write (const juce::AudioBuffer<float>& audio, int numSamples);
+    juce::String problem() const;
 
     // Finishes the file and moves it into place; fails if that cannot be done.
     void commit();
@@ -32,6 +45,7 @@ public:
 private:
     juce::File target;
     juce::TemporaryFile temporary;
+    std::optional<PendingFile> pending;          // deletes the temporary file before 'temporary' would
     juce::FileOutputStream* stream = nullptr;   // owned by the writer
     std::unique_ptr<juce::AudioFormatWriter> audioWriter;
 };

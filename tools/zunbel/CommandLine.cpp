@@ -11,7 +11,7 @@ CommandLine CommandLine::parse (const juce::StringArray& words, const juce::Stri
     {
         const auto& word = words[i];
 
-        if (! word.startsWith ("--"))
+        if (! word.startsWith ("--") && ! valueOptions.contains (word))
         {
             result.positional.add (word);
             continue;

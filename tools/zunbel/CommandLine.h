@@ -3,6 +3,7 @@
 #include <juce_core/juce_core.h>
 
 // The words after the command name, split into positional arguments and options.
+// Options start with "--", or are named as typed among the value options (such as "-j").
 // Every option takes exactly one value, except the flags named when parsing.
 struct CommandLine
 {

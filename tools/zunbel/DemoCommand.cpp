@@ -56,7 +56,7 @@ int runDemo (const juce::StringArray& words)
     auto tone = faultyTone();
     {
         OutputFile input (inputFile, demoRate, 2);
-        if (! input.writer().writeFromAudioSampleBuffer (tone, 0, tone.getNumSamples()))
+        if (! input.write (tone, tone.getNumSamples()))
             fail (ExitCode::badOutput, "cannot write " + inputFile.getFullPathName());
         input.commit();
     }
@@ -72,7 +72,7 @@ int runDemo (const juce::StringArray& words)
 
     OutputFile output (outputFile, demoRate, 2);
     RenderJob job (*reader, plugin.instance());
-    job.writer = &output.writer();
+    job.output = &output;
     const auto result = render (std::move (job));
     output.commit();
 

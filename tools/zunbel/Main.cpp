@@ -2,6 +2,7 @@
 // of it, and saves and shows its presets.
 
 #include "Commands.h"
+#include "Interruption.h"
 #include "ToolError.h"
 
 #include <juce_events/juce_events.h>
@@ -16,12 +17,19 @@ namespace
         "  info                         what a host sees: identity, buses, parameters, class IDs\n"
         "  render IN OUT [options]      process IN (WAV, AIFF, FLAC, Ogg Vorbis or MP3) into OUT\n"
         "                               (WAV, AIFF or FLAC, from its extension)\n"
+        "  render IN... --out-dir DIR [options]\n"
+        "                               process many files (or the audio files in folders) into DIR,\n"
+        "                               under their own names, several at once\n"
         "      --set ID=VALUE             set a parameter, as typed into a host (gain=-6, width=150, dc=on)\n"
         "      --preset FILE              start from a saved preset (--set values apply on top)\n"
-        "      --automate ID=VALUE@SECONDS  change a parameter during the file\n"
+        "      --automate ID=VALUE@SECONDS  change a parameter from the sample nearest that time\n"
+        "                                 (time x sample rate, rounded); it must fall inside the file\n"
         "      --block N                  block size in samples (default 512)\n"
         "      --mono-to-stereo           send a mono file to both channels\n"
-        "      --force                    replace an existing OUT\n"
+        "      --force                    replace an existing OUT (or existing files in DIR)\n"
+        "      --out-dir DIR              where the outputs of many files go (made if missing)\n"
+        "      -j N, --jobs N             files rendered at once (default: the number of cores)\n"
+        "      --format wav|aiff|flac     the outputs' format (default: the input's; WAV for Ogg and MP3)\n"
         "  preset save FILE [--set ID=VALUE ...] [--force]   write a .vstpreset\n"
         "  preset show FILE             print a preset's parameters and state\n"
         "  demo [--dir DIR]             render a test file that needs fixing, and show the meters\n"
@@ -58,11 +66,20 @@ namespace
 
 int main (int argc, char* argv[])
 {
+    Interruption::catchSignals();
     juce::ScopedJuceInitialiser_GUI framework;
 
     juce::StringArray words;
     for (int i = 1; i < argc; ++i)
         words.add (juce::CharPointer_UTF8 (argv[i]));
 
-    return juce::ConsoleApplication::invokeCatchingFailures ([&words] { return run (words); });
+    try
+    {
+        return run (words);
+    }
+    catch (const ToolFailure& failure)
+    {
+        std::cerr << "zunbel: " << failure.message << std::endl;
+        return (int) failure.code;
+    }
 }

@@ -86,6 +86,13 @@ ParameterSetting ParameterSetting::parse (const juce::String& text, const Hosted
     return setting;
 }
 
+ParameterSetting ParameterSetting::on (const HostedPlugin& plugin) const
+{
+    auto setting = *this;
+    setting.parameter = plugin.findParameter (id);
+    return setting;
+}
+
 std::vector<ParameterSetting> parseSettings (const juce::StringArray& texts, const HostedPlugin& plugin, bool withTime)
 {
     std::vector<ParameterSetting> settings;

@@ -16,6 +16,9 @@ struct ParameterSetting
     static ParameterSetting parse (const juce::String& text, const HostedPlugin& plugin, bool withTime);
 
     void apply() const { parameter->setValueNotifyingHost (normalisedValue); }
+
+    // The same setting for the same parameter of another instance of the plug-in.
+    ParameterSetting on (const HostedPlugin& plugin) const;
 };
 
 std::vector<ParameterSetting> parseSettings (const juce::StringArray& texts, const HostedPlugin& plugin, bool withTime);

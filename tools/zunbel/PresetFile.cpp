@@ -2,6 +2,7 @@
 
 #include "StateBlockGuard.h"
 
+#include "Interruption.h"
 #include "ToolError.h"
 #include "Vst3Sdk.h"
 
@@ -78,8 +79,9 @@ void PresetFile::save (HostedPlugin& plugin, const juce::File& file)
         fail (ExitCode::failed, "the plug-in gave no state to save");
 
     juce::TemporaryFile temporary (file, juce::TemporaryFile::useHiddenFile);
-    if (! temporary.getFile().replaceWithData (preset.getData(), preset.getSize())
-        || ! temporary.overwriteTargetFileWithTemporary())
+    bool written = false;
+    PendingFile pending (temporary.getFile(), [&] { written = temporary.getFile().replaceWithData (preset.getData(), preset.getSize()); });
+    if (! written || ! pending.moveIntoPlace ([&] { return temporary.overwriteTargetFileWithTemporary(); }))
         fail (ExitCode::badOutput, "cannot write " + file.getFullPathName());
 }
 

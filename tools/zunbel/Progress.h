@@ -10,7 +10,11 @@ public:
     Progress (juce::int64 total, bool worthShowing);
     ~Progress();
 
-    void update (juce::int64 done);
+    // Redraws the bar when its percentage or the note after it changed.
+    void update (juce::int64 done, const juce::String& note = {});
+
+    // Takes the bar off its line so that other text can be printed there; the next update draws it again.
+    void clear();
 
 private:
     void draw (int percent) const;
@@ -18,4 +22,5 @@ private:
     juce::int64 total;
     bool visible;
     int shownPercent = -1;
+    juce::String shownNote;
 };

@@ -1,7 +1,7 @@
 #include "AudioFiles.h"
+#include "BatchRender.h"
 #include "Commands.h"
-#include "PresetFile.h"
-#include "Render.h"
+#include "RenderFile.h"
 #include "ToolError.h"
 
 #include <iostream>
@@ -9,39 +9,21 @@
 namespace
 {
     constexpr auto renderUsage = "zunbel render IN OUT [--set ID=VALUE ...] [--preset FILE] [--block N] "
-                                 "[--automate ID=VALUE@SECONDS ...] [--mono-to-stereo] [--force] [--plugin PATH]";
+                                 "[--automate ID=VALUE@SECONDS ...] [--mono-to-stereo] [--force] [--plugin PATH], "
+                                 "or zunbel render IN... --out-dir DIR [-j N] [--format EXT] [the same options]";
 
-    int parseBlockSize (const juce::String& text)
+    int parseWholeNumber (const juce::String& option, const juce::String& text, int largest, const juce::String& unit)
     {
-        constexpr int largest = 65536;
         const auto value = text.getLargeIntValue();
         if (text.isEmpty() || ! text.containsOnly ("0123456789") || value < 1 || value > largest)
-            fail (ExitCode::usage, "--block needs a whole number of samples from 1 to " + juce::String (largest)
+            fail (ExitCode::usage, option + " needs a whole number of " + unit + " from 1 to " + juce::String (largest)
                                        + ", not '" + text + "'");
         return (int) value;
     }
 
-    void checkChannels (const juce::AudioFormatReader& reader, const juce::File& file, bool monoToStereo)
-    {
-        if (reader.numChannels == 2 || (reader.numChannels == 1 && monoToStereo))
-            return;
-
-        if (reader.numChannels == 1)
-            fail (ExitCode::badInput, file.getFileName() + " is mono and the plug-in takes stereo only; "
-                                          "add --mono-to-stereo to send it to both channels");
-
-        fail (ExitCode::badInput, file.getFileName() + " has " + juce::String (reader.numChannels)
-                                      + " channels and the plug-in takes stereo only");
-    }
-
-    bool sameFile (const juce::File& a, const juce::File& b)
-    {
-        return a == b || (a.exists() && b.exists() && a.getLinkedTarget() == b.getLinkedTarget());
-    }
-
     void checkOutput (const juce::File& in, const juce::File& out, bool force)
     {
-        if (sameFile (in, out))
+        if (AudioFiles::sameFile (in, out))
             fail (ExitCode::badOutput, "OUT is the same file as IN; choose another output name");
 
         AudioFiles::formatFor (out);
@@ -52,43 +34,64 @@ namespace
         if (out.exists() && ! force)
             fail (ExitCode::badOutput, out.getFullPathName() + " exists; add --force to replace it");
     }
+
+    int renderOne (const CommandLine& line, int blockSize)
+    {
+        line.expectPositional (2, renderUsage);
+        for (const auto* batchOnly : { "-j", "--jobs", "--format" })
+            if (! line.valuesOf (batchOnly).isEmpty())
+                fail (ExitCode::usage, juce::String (batchOnly) + " goes with --out-dir");
+
+        const auto in = fileFromArgument (line.positional[0]);
+        const auto out = fileFromArgument (line.positional[1]);
+
+        const auto reader = AudioFiles::openReader (in);
+        checkChannels (*reader, in, line.has ("--mono-to-stereo"));
+        checkOutput (in, out, line.has ("--force"));
+
+        auto plugin = loadPlugin (line, reader->sampleRate, blockSize);
+        const auto recipe = RenderRecipe::read (line, plugin, blockSize);
+        checkAutomationTimes (recipe.automation, *reader, in);
+
+        const auto result = renderFile (recipe, *reader, plugin, out, true);
+
+        std::cout << in.getFileName() << " -> " << out.getFileName() << "  (" << reader->sampleRate << " Hz, "
+                  << result.frames << " frames, blocks of " << blockSize << ")\n"
+                  << result.describe (reader->sampleRate);
+        return 0;
+    }
+
+    int renderMany (const CommandLine& line, int blockSize)
+    {
+        if (line.positional.isEmpty())
+            fail (ExitCode::usage, "usage: " + juce::String (renderUsage));
+
+        const auto jobsText = line.lastValueOf ("--jobs", line.lastValueOf ("-j"));
+        BatchOptions options;
+        options.jobs = jobsText.isEmpty() ? juce::SystemStats::getNumCpus()
+                                          : parseWholeNumber ("-j", jobsText, 256, "jobs");
+        options.outDir = fileFromArgument (line.lastValueOf ("--out-dir"));
+        options.format = line.lastValueOf ("--format");
+        options.force = line.has ("--force");
+        for (const auto& input : line.positional)
+            options.inputs.add (fileFromArgument (input).getFullPathName());
+
+        const auto plan = BatchPlan::make (options);
+
+        // The settings are checked once, before any file is touched, on an instance of their own.
+        auto probe = loadPlugin (line, 48000.0, blockSize);
+        const auto recipe = RenderRecipe::read (line, probe, blockSize);
+
+        return renderBatch (plan, recipe, options.jobs);
+    }
 }
 
 int runRender (const juce::StringArray& words)
 {
-    const auto line = CommandLine::parse (words, { "--set", "--preset", "--block", "--automate", "--plugin" },
+    const auto line = CommandLine::parse (words, { "--set", "--preset", "--block", "--automate", "--plugin",
+                                                   "--out-dir", "-j", "--jobs", "--format" },
                                           { "--mono-to-stereo", "--force" });
-    line.expectPositional (2, renderUsage);
 
-    const auto blockSize = parseBlockSize (line.lastValueOf ("--block", "512"));
-    const auto in = fileFromArgument (line.positional[0]);
-    const auto out = fileFromArgument (line.positional[1]);
-
-    const auto reader = AudioFiles::openReader (in);
-    checkChannels (*reader, in, line.has ("--mono-to-stereo"));
-    checkOutput (in, out, line.has ("--force"));
-
-    auto plugin = loadPlugin (line, reader->sampleRate, blockSize);
-
-    const auto presetPath = line.lastValueOf ("--preset");
-    if (presetPath.isNotEmpty())
-        PresetFile::load (plugin, fileFromArgument (presetPath));
-
-    for (const auto& setting : parseSettings (line.valuesOf ("--set"), plugin, false))
-        setting.apply();
-
-    RenderJob job (*reader, plugin.instance());
-    job.blockSize = blockSize;
-    job.automation = parseSettings (line.valuesOf ("--automate"), plugin, true);
-    job.showProgress = true;
-
-    OutputFile output (out, reader->sampleRate, 2);
-    job.writer = &output.writer();
-    const auto result = render (std::move (job));
-    output.commit();
-
-    std::cout << in.getFileName() << " -> " << out.getFileName() << "  (" << reader->sampleRate << " Hz, "
-              << result.frames << " frames, blocks of " << blockSize << ")\n"
-              << result.describe (reader->sampleRate);
-    return 0;
+    const auto blockSize = parseWholeNumber ("--block", line.lastValueOf ("--block", "512"), 65536, "samples");
+    return line.valuesOf ("--out-dir").isEmpty() ? renderOne (line, blockSize) : renderMany (line, blockSize);
 }

@@ -12,8 +12,16 @@ enum class ExitCode
     badOutput = 4      // an output that would overwrite something, or that could not be written
 };
 
-// Stops the running command: prints "zunbel: <message>" on one line and exits with the code.
+// What fail() throws: main() prints the message and exits with the code; a batch render
+// reports it for the one file and goes on with the others.
+struct ToolFailure
+{
+    ExitCode code;
+    juce::String message;   // without the "zunbel: " in front
+};
+
+// Stops the running command (or the running file of a batch) with a one-line message.
 [[noreturn]] inline void fail (ExitCode code, const juce::String& message)
 {
-    juce::ConsoleApplication::fail ("zunbel: " + message, (int) code);
+    throw ToolFailure { code, message };
 }
