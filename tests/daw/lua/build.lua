@@ -1,8 +1,10 @@
 -- Builds a session: one stereo track carrying the plug-in, set up as the setup file says, saved.
 -- Arguments: session folder, session name, setup file (a Lua file defining 'parameters', a list
--- of {index, normalised value}, and 'automation', a list of {index, sample, normalised value}).
+-- of {index, normalised value}, and 'automation', a list of {index, sample, normalised value};
+-- optionally 'pluginName', the plug-in to insert, by default Kestrune Zunbel).
 local folder, name, setup = arg[1], arg[2], arg[3]
 dofile(setup)
+pluginName = pluginName or "Kestrune Zunbel"
 
 local session = create_session(folder, name, 48000)
 assert(session, "could not create a session")
@@ -11,9 +13,9 @@ local track = session:new_audio_track(2, 2, nil, 1, "Zunbel", ARDOUR.Presentatio
 assert(track, "could not add a track")
 
 -- Automation in audio time, so events sit on exact samples.
-local plugin = ARDOUR.LuaAPI.new_plugin_with_time_domain(session, "Kestrune Zunbel", ARDOUR.PluginType.VST3,
+local plugin = ARDOUR.LuaAPI.new_plugin_with_time_domain(session, pluginName, ARDOUR.PluginType.VST3,
                                                          Temporal.TimeDomain.AudioTime, "")
-assert(not plugin:isnil(), "Ardour has no plug-in called Kestrune Zunbel")
+assert(not plugin:isnil(), "Ardour has no plug-in called " .. pluginName)
 assert(track:add_processor_by_index(plugin, 0, nil, true), "could not insert the plug-in")
 
 for _, p in ipairs(parameters) do
