@@ -25,6 +25,17 @@ namespace
 
     bool sameId (const TUID a, const TUID b) { return FUnknownPrivate::iidEqual (a, b); }
 
+    // What queryInterface answers: the object as the interface asked for, referenced, or nothing.
+    template <typename Interface>
+    tresult offer (Interface* object, void** result)
+    {
+        *result = object;
+        if (object == nullptr)
+            return kNoInterface;
+        object->addRef();
+        return kResultOk;
+    }
+
     // Every object of the module counts its references and deletes itself on its last release.
     class References
     {
@@ -94,17 +105,11 @@ namespace
         {
             if (object == nullptr)
                 return kInvalidArgument;
-            if (sameId (iid, FUnknown_iid) || sameId (iid, IPluginBase_iid) || sameId (iid, Vst::IComponent_iid))
-                *object = static_cast<Vst::IComponent*> (this);
-            else if (sameId (iid, Vst::IAudioProcessor_iid))
-                *object = static_cast<Vst::IAudioProcessor*> (this);
-            else
-            {
-                *object = nullptr;
-                return kNoInterface;
-            }
-            addRef();
-            return kResultOk;
+            if (sameId (iid, Vst::IAudioProcessor_iid))
+                return offer (static_cast<Vst::IAudioProcessor*> (this), object);
+            const bool known = sameId (iid, FUnknown_iid)
+                            || sameId (iid, IPluginBase_iid) || sameId (iid, Vst::IComponent_iid);
+            return offer (known ? static_cast<Vst::IComponent*> (this) : nullptr, object);
         }
 
         uint32 PLUGIN_API addRef() override  { return references.add(); }
@@ -179,7 +184,8 @@ namespace
             return stereo ? kResultOk : kResultFalse;
         }
 
-        tresult PLUGIN_API getBusArrangement (Vst::BusDirection, int32 index, Vst::SpeakerArrangement& arrangement) override
+        tresult PLUGIN_API getBusArrangement (Vst::BusDirection, int32 index,
+                                              Vst::SpeakerArrangement& arrangement) override
         {
             if (index != 0)
                 return kInvalidArgument;
@@ -223,14 +229,9 @@ namespace
         {
             if (object == nullptr)
                 return kInvalidArgument;
-            if (! (sameId (iid, FUnknown_iid) || sameId (iid, IPluginBase_iid) || sameId (iid, Vst::IEditController_iid)))
-            {
-                *object = nullptr;
-                return kNoInterface;
-            }
-            *object = static_cast<Vst::IEditController*> (this);
-            addRef();
-            return kResultOk;
+            const bool known = sameId (iid, FUnknown_iid)
+                            || sameId (iid, IPluginBase_iid) || sameId (iid, Vst::IEditController_iid);
+            return offer (known ? static_cast<Vst::IEditController*> (this) : nullptr, object);
         }
 
         uint32 PLUGIN_API addRef() override  { return references.add(); }
@@ -273,14 +274,9 @@ namespace
         {
             if (object == nullptr)
                 return kInvalidArgument;
-            if (! (sameId (iid, FUnknown_iid) || sameId (iid, IPluginFactory_iid) || sameId (iid, IPluginFactory2_iid)))
-            {
-                *object = nullptr;
-                return kNoInterface;
-            }
-            *object = static_cast<IPluginFactory2*> (this);
-            addRef();
-            return kResultOk;
+            const bool known = sameId (iid, FUnknown_iid)
+                            || sameId (iid, IPluginFactory_iid) || sameId (iid, IPluginFactory2_iid);
+            return offer (known ? static_cast<IPluginFactory2*> (this) : nullptr, object);
         }
 
         uint32 PLUGIN_API addRef() override  { return ++count; }
