@@ -38,6 +38,12 @@ if deactivated then
   plugin:deactivate()
 end
 
+-- Ardour connects a new track to the master bus by itself, but not always before the session is
+-- saved; connected here, every saved session plays the track through the master bus.
+for c = 0, 1 do
+  track:output():connect(track:output():audio(c), session:master_out():input():audio(c):name(), nil)
+end
+
 session:save_state("", false, false, false, false, false)
 -- Marked before closing: Ardour 7.3 sometimes crashes while closing or shutting down. The
 -- script's references into the session go first, so that none outlives it.
