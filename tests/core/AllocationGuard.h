@@ -1,7 +1,8 @@
 #pragma once
 
-// Counts heap allocations made by the current thread while a guard is alive. Inactive (always
-// zero, and says so) in thread-sanitizer builds.
+// Counts heap allocations made by the current thread while a guard is alive: every call of
+// malloc, calloc, realloc, the aligned allocation functions and every form of operator new.
+// Inactive (always zero, and says so) only where a sanitizer's runtime refuses its hooks.
 class AllocationGuard
 {
 public:

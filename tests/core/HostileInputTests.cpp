@@ -66,13 +66,14 @@ TEST (HostileInput, FiniteInputKeepsTheExactChainBehaviour)
     auto buffer = noise (2, 4096, 8, 1.0e30f);
     StereoChain reference;
     reference.prepare (44100.0);
-    const auto params = StereoChainParams { -4.0f, 0.3f, 1.5f, false, false, false, false, true, 120.0f, true };
+    const auto params = chainSettings (processor.apvts);
     auto expected = buffer;
     processInBlocks (processor, buffer, 512);
     for (int start = 0; start < 4096; start += 512)
         reference.process (expected.getWritePointer (0, start), expected.getWritePointer (1, start), 512, params);
-    for (int i = 0; i < 4096; ++i)
-        ASSERT_EQ (buffer.getSample (1, i), expected.getSample (1, i)) << i;
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < 4096; ++i)
+            ASSERT_EQ (buffer.getSample (c, i), expected.getSample (c, i)) << "channel " << c << " sample " << i;
 }
 
 TEST (HostileInput, HostValuesOutsideTheirRanges)

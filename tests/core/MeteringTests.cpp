@@ -135,26 +135,6 @@ TEST (Metering, PrepareKeepsPublishedValuesUntilTheNextBlock)
     EXPECT_NEAR (processor.correlation.load(), -1.0f, 1e-6f);
 }
 
-namespace
-{
-    // The chain's settings as the processor takes them from the parameters.
-    StereoChainParams settingsOf (juce::AudioProcessorValueTreeState& s)
-    {
-        StereoChainParams p;
-        p.gainDb = realValue (s, ParamIDs::gain);
-        p.pan = realValue (s, ParamIDs::pan) * 0.01f;
-        p.width = realValue (s, ParamIDs::width) * 0.01f;
-        p.invertL = realValue (s, ParamIDs::invertL) > 0.5f;
-        p.invertR = realValue (s, ParamIDs::invertR) > 0.5f;
-        p.swap = realValue (s, ParamIDs::swap) > 0.5f;
-        p.mono = realValue (s, ParamIDs::mono) > 0.5f;
-        p.bassMono = realValue (s, ParamIDs::bassMono) > 0.5f;
-        p.bassHz = realValue (s, ParamIDs::bassHz);
-        p.dc = realValue (s, ParamIDs::dc) > 0.5f;
-        return p;
-    }
-}
-
 TEST (Metering, EveryBlockPublishesTheFrameworkPeaksAndTheCorrelationOfThePlainArithmetic)
 {
     // Random settings and block sizes; among the inputs noise at any level, the same block again
@@ -172,6 +152,8 @@ TEST (Metering, EveryBlockPublishesTheFrameworkPeaksAndTheCorrelationOfThePlainA
     juce::AudioBuffer<float> input (2, 1);
     input.clear();
     bool nonFinite = false;
+
+    const auto bitsOf = [] (float v) { std::uint32_t b; std::memcpy (&b, &v, sizeof (b)); return b; };
 
     for (int block = 0; block < 400; ++block)
     {
@@ -222,26 +204,19 @@ TEST (Metering, EveryBlockPublishesTheFrameworkPeaksAndTheCorrelationOfThePlainA
 
         juce::AudioBuffer<float> output (input), expected (input);
         processor.processBlock (output, midi);
-        reference.process (expected.getWritePointer (0), expected.getWritePointer (1), expected.getNumSamples(), settingsOf (s));
+        reference.process (expected.getWritePointer (0), expected.getWritePointer (1), expected.getNumSamples(), chainSettings (s));
+        reference.clearNonFiniteMemories();
 
-        if (nonFinite)
-        {
-            // The chain clears a non-finite memory after the block; the reference follows it.
-            const auto& c = processor.chain;
-            reference.dcInL = c.dcPrevInL; reference.dcOutL = c.dcPrevOutL;
-            reference.dcInR = c.dcPrevInR; reference.dcOutR = c.dcPrevOutR;
-            reference.in1 = c.bassPrevIn1; reference.out1 = c.bassPrevOut1;
-            reference.in2 = c.bassPrevIn2; reference.out2 = c.bassPrevOut2;
-            reference.sumLR = c.sumLR; reference.sumLL = c.sumLL; reference.sumRR = c.sumRR;
-        }
-        else
-        {
-            for (int c = 0; c < 2; ++c)
-                ASSERT_EQ (0, std::memcmp (output.getReadPointer (c), expected.getReadPointer (c), sizeof (float) * (size_t) output.getNumSamples()))
-                    << "block " << block;
-        }
+        // The same bits, except that a NaN matches any NaN (its sign and payload carry nothing).
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < output.getNumSamples(); ++i)
+            {
+                const float actual = output.getSample (c, i), wanted = expected.getSample (c, i);
+                if (! (std::isnan (actual) && std::isnan (wanted)))
+                    ASSERT_EQ (bitsOf (actual), bitsOf (wanted)) << "block " << block << " channel " << c << " sample " << i
+                                                                 << (nonFinite ? " (a block with a NaN or infinity)" : "");
+            }
 
-        const auto bitsOf = [] (float v) { std::uint32_t b; std::memcpy (&b, &v, sizeof (b)); return b; };
         ASSERT_EQ (bitsOf (processor.correlation.load()), bitsOf (Metering::correlation (reference.sumLR, reference.sumLL, reference.sumRR)))
             << "block " << block;
         ASSERT_EQ (bitsOf (processor.peakLeftDb.load()), bitsOf (Metering::peakDb (output, 0))) << "block " << block;

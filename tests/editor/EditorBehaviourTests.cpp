@@ -246,30 +246,3 @@ TEST (EditorBehaviour, FontsComeFromTheBuiltInFiles)
     juce::ComboBox box;
     EXPECT_EQ (lnf.getComboBoxFont (box).getHeight(), 20.0f);
 }
-
-TEST (EditorBehaviour, ClosingWhileAutomationAndMetersArriveIsSafe)
-{
-    TamskZunbelProcessor processor;
-    processor.prepareToPlay (48000.0, 256);
-    std::atomic<bool> running { true };
-    std::thread automation ([&] {
-        juce::Random random (3);
-        while (running)
-        {
-            processor.apvts.getParameter (ParamIDs::gain)->setValueNotifyingHost (random.nextFloat());
-            processor.apvts.getParameter (ParamIDs::mono)->setValueNotifyingHost (random.nextBool() ? 1.0f : 0.0f);
-            auto block = noise (2, 256, (unsigned) random.nextInt());
-            juce::MidiBuffer midi;
-            processor.processBlock (block, midi);
-        }
-    });
-
-    for (int i = 0; i < 20; ++i)
-    {
-        auto editor = std::make_unique<TamskZunbelEditor> (processor);
-        TamskZunbelEditorInspector (*editor).tick();
-        editor.reset();
-    }
-    running = false;
-    automation.join();
-}

@@ -1,3 +1,4 @@
+#include "ChildRun.h"
 #include "PixelComparison.h"
 
 #include <juce_core/juce_core.h>
@@ -12,11 +13,8 @@ TEST (EditorPicture, TheReadmePictureIsWhatTheEditorDrawsNow)
     const auto folder = juce::File::getCurrentWorkingDirectory().getChildFile ("editor-picture");
     folder.deleteRecursively();
 
-    juce::ChildProcess renderer;
-    ASSERT_TRUE (renderer.start (juce::StringArray { ZUNBEL_RENDER_EDITOR, folder.getFullPathName() }));
-    const auto output = renderer.readAllProcessOutput();
-    ASSERT_TRUE (renderer.waitForProcessToFinish (120000)) << "render-editor did not finish";
-    ASSERT_EQ (renderer.getExitCode(), 0u) << output;
+    ASSERT_TRUE (child_run::exitedWith (child_run::run ({ ZUNBEL_RENDER_EDITOR, folder.getFullPathName().toStdString() },
+                                                        child_run::Capture::both, 120), 0));
 
     const auto renderedFile = folder.getChildFile ("editor-820x420.png");
     const auto rendered = juce::ImageFileFormat::loadFrom (renderedFile);

@@ -3,6 +3,7 @@
 // editor in its own module, seen on the screen (needs a display).
 
 #include "BuiltModule.h"
+#include "EditorAccess.h"
 #include "MessageLoop.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -45,6 +46,15 @@ namespace
 
         CountingComponent component;
     };
+
+    // Where the mono switch lies in an editor of this size: the same layout, built in this process.
+    juce::Rectangle<int> monoSwitchArea (int width, int height)
+    {
+        TamskZunbelProcessor processor;
+        TamskZunbelEditor editor (processor);
+        editor.setSize (width, height);
+        return TamskZunbelEditorInspector (editor).switchButton (3).getBounds();
+    }
 
     // The screen's pixels over an area, as the display server shows them.
     std::vector<juce::uint32> screenPixels (juce::Rectangle<int> area)
@@ -182,6 +192,7 @@ TEST (EditorView, ShowsAParameterChangeOnTheScreenAfterIdlingAndTheSamePixelsOnc
     // the framework's renderer cuts shapes that reach past the right edge of a clip a 256th of a
     // pixel short, so the last column of the switch's area may come out a level or so different
     // on each layer drawn there: up to 4 in all. Anywhere else the pixels must be the same.
+    const int switchLastColumn = monoSwitchArea (editor->getWidth(), editor->getHeight()).getRight() - 1;
     message_loop::runFor (500);
     mono->setValueNotifyingHost (0.0f);
     const auto differences = [&]
@@ -200,14 +211,16 @@ TEST (EditorView, ShowsAParameterChangeOnTheScreenAfterIdlingAndTheSamePixelsOnc
     const auto backToIdle = [&]
     {
         const auto columns = differences();
-        return columns.empty() || (columns.size() == 1 && columns.begin()->second <= 4);
+        return columns.empty()
+            || (columns.size() == 1 && columns.begin()->first == switchLastColumn && columns.begin()->second <= 4);
     };
     if (! message_loop::runUntil (backToIdle, 3000))
     {
         juce::String columns;
         for (auto [x, largest] : differences())
             columns << " x " << x << " by up to " << largest << ";";
-        ADD_FAILURE() << "switched back, the editor does not show what it showed before:" << columns;
+        ADD_FAILURE() << "switched back, the editor does not show what it showed before:" << columns
+                      << " (the switch's last column is x " << switchLastColumn << ")";
     }
 
     instance->editorBeingDeleted (editor.get());

@@ -96,7 +96,12 @@ TEST (Concurrency, AudioRunsCleanlyWhileHostAndEditorWork)
             for (const auto& watch : watches)
                 if (! isLegal (*watch.parameter, watch.value->load()))
                     ++illegal;
-            if (! std::isfinite (block.getSample (0, n - 1)) || ! std::isfinite (processor.correlation.load()))
+            bool finite = std::isfinite (processor.correlation.load()) && std::isfinite (processor.peakLeftDb.load())
+                       && std::isfinite (processor.peakRightDb.load());
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < n; ++i)
+                    finite = finite && std::isfinite (block.getSample (c, i));
+            if (! finite)
                 ++nonFinite;
             ++blocks;
         }

@@ -31,4 +31,10 @@ namespace message_loop
     {
         runUntil ([] { return false; }, milliseconds);
     }
+
+    // Every message and event already waiting, without waiting for more.
+    inline void dispatchPending()
+    {
+        while (juce::detail::dispatchNextMessageOnSystemQueue (true)) {}
+    }
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ParamIDs.h"
+#include "StereoChainParams.h"
 #include "TamskZunbelProcessor.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -19,6 +21,23 @@ namespace testing_helpers
     inline float realValue (juce::AudioProcessorValueTreeState& state, const juce::String& id)
     {
         return state.getRawParameterValue (id)->load();
+    }
+
+    // The chain's settings as the processor takes them from the parameters.
+    inline StereoChainParams chainSettings (juce::AudioProcessorValueTreeState& s)
+    {
+        StereoChainParams p;
+        p.gainDb = realValue (s, ParamIDs::gain);
+        p.pan = realValue (s, ParamIDs::pan) * 0.01f;
+        p.width = realValue (s, ParamIDs::width) * 0.01f;
+        p.invertL = realValue (s, ParamIDs::invertL) > 0.5f;
+        p.invertR = realValue (s, ParamIDs::invertR) > 0.5f;
+        p.swap = realValue (s, ParamIDs::swap) > 0.5f;
+        p.mono = realValue (s, ParamIDs::mono) > 0.5f;
+        p.bassMono = realValue (s, ParamIDs::bassMono) > 0.5f;
+        p.bassHz = realValue (s, ParamIDs::bassHz);
+        p.dc = realValue (s, ParamIDs::dc) > 0.5f;
+        return p;
     }
 
     inline juce::AudioBuffer<float> noise (int numChannels, int numSamples, unsigned seed, float level = 0.5f)

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <utility>
 
 // The audio path written out plainly, straight from its arithmetic: the tests hold the real chain
@@ -56,5 +57,13 @@ struct ReferenceChain
             left[i] = (float) oL;
             right[i] = (float) oR;
         }
+    }
+
+    // A memory that a NaN or infinity reached starts again from zero after the block.
+    void clearNonFiniteMemories()
+    {
+        for (double* memory : { &dcInL, &dcOutL, &dcInR, &dcOutR, &in1, &out1, &in2, &out2, &sumLR, &sumLL, &sumRR })
+            if (! std::isfinite (*memory))
+                *memory = 0.0;
     }
 };

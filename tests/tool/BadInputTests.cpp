@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "ChildRun.h"
 #include "ToolTestSupport.h"
 
 using namespace tool_testing;
@@ -140,13 +141,11 @@ TEST (ToolBadOutput, AWriteThatFailsHalfWayLeavesNoFileAndTheOldOutputUntouched)
     const auto before = temp.snapshot();
 
     const auto command = "ulimit -f 512; trap '' XFSZ; exec \"$0\" render \"$1\" \"$2\" --force 2>&1";
-    juce::ChildProcess shell;
-    ASSERT_TRUE (shell.start (juce::StringArray { "/bin/sh", "-c", command, ZUNBEL_TOOL,
-                                                  temp["in.wav"].getFullPathName(), temp["out.wav"].getFullPathName() }));
-    const auto output = shell.readAllProcessOutput();
-    shell.waitForProcessToFinish (60000);
+    const auto shell = child_run::run (commandLine ({ "/bin/sh", "-c", command, ZUNBEL_TOOL,
+                                                      temp["in.wav"].getFullPathName(), temp["out.wav"].getFullPathName() }));
+    const auto output = juce::String (shell.output);
 
-    EXPECT_EQ ((int) shell.getExitCode(), (int) badOutput) << output;
+    EXPECT_TRUE (child_run::exitedWith (shell, badOutput));
     EXPECT_TRUE (output.startsWith ("zunbel: writing the output failed after")) << output;
     EXPECT_TRUE (temp.snapshot() == before) << "a partial file was left, or the old output was changed";
 }

@@ -115,14 +115,16 @@ INSTANTIATE_TEST_SUITE_P (Tool, RenderAutomation, ::testing::ValuesIn (automatio
 TEST (ToolRender, FormatsFollowTheExtensions)
 {
     // The expected output comes from the input as the framework decodes it, so a lossy input
-    // is held to the same exactness as the others.
-    struct Case { const char* in; const char* out; double rate; const char* formatName; unsigned int bits; float tolerance; };
+    // is held to the same exactness as the others; it is written in the output's format and
+    // read back, so a 24-bit output must be the processor's samples rounded as that format
+    // rounds them, exactly.
+    struct Case { const char* in; const char* out; double rate; const char* formatName; unsigned int bits; };
     const Case cases[] = {
-        { "in.wav", "out.wav", 96000.0, "WAV file", 32, 0.0f },
-        { "in.flac", "out.aiff", 96000.0, "AIFF file", 24, 1.0e-6f },
-        { "in.aif", "out.flac", 96000.0, "FLAC file", 24, 1.0e-6f },
-        { "in.ogg", "out.wav", 48000.0, "WAV file", 32, 0.0f },
-        { "in.mp3", "out.flac", 44100.0, "FLAC file", 24, 1.0e-6f },
+        { "in.wav", "out.wav", 96000.0, "WAV file", 32 },
+        { "in.flac", "out.aiff", 96000.0, "AIFF file", 24 },
+        { "in.aif", "out.flac", 96000.0, "FLAC file", 24 },
+        { "in.ogg", "out.wav", 48000.0, "WAV file", 32 },
+        { "in.mp3", "out.flac", 44100.0, "FLAC file", 24 },
     };
 
     const auto input = testSignal (20000, 3);
@@ -145,12 +147,9 @@ TEST (ToolRender, FormatsFollowTheExtensions)
         EXPECT_EQ (reader->sampleRate, rate);
         EXPECT_EQ (reader->numChannels, 2u);
 
-        const auto expected = renderInProcess (readAudio (temp[c.in]), rate, 512, { { 0, ParamIDs::invertL, 1.0f } });
-        const auto output = readAudio (temp[c.out]);
-        ASSERT_EQ (output.getNumSamples(), expected.getNumSamples());
-        for (int ch = 0; ch < 2; ++ch)
-            for (int i = 0; i < output.getNumSamples(); ++i)
-                ASSERT_NEAR (output.getSample (ch, i), expected.getSample (ch, i), c.tolerance) << ch << ":" << i;
+        const auto expectedFile = temp["expected." + temp[c.out].getFileExtension().substring (1)];
+        writeAudio (expectedFile, renderInProcess (readAudio (temp[c.in]), rate, 512, { { 0, ParamIDs::invertL, 1.0f } }), rate);
+        EXPECT_TRUE (sameSamples (readAudio (temp[c.out]), readAudio (expectedFile)));
     }
 }
 

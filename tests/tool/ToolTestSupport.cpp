@@ -2,24 +2,41 @@
 
 #include "ToolTestSupport.h"
 
+#include "ChildRun.h"
+
 #include "ProcessorHelpers.h"
 #include "TamskZunbelProcessor.h"
 
 namespace tool_testing
 {
+    std::vector<std::string> commandLine (const juce::StringArray& words)
+    {
+        std::vector<std::string> command;
+        for (const auto& word : words)
+            command.push_back (word.toStdString());
+        return command;
+    }
+
     ToolRun runTool (const juce::StringArray& arguments, int streams)
     {
         juce::StringArray command { ZUNBEL_TOOL };
         command.addArray (arguments);
 
-        juce::ChildProcess process;
-        ToolRun run;
-        if (! process.start (command, streams))
-            return run;
+        auto capture = child_run::Capture::both;
+        if ((streams & juce::ChildProcess::wantStdErr) == 0)
+            capture = child_run::Capture::standardOutput;
+        else if ((streams & juce::ChildProcess::wantStdOut) == 0)
+            capture = child_run::Capture::standardError;
 
-        run.output = process.readAllProcessOutput();
-        process.waitForProcessToFinish (60000);
-        run.exitCode = (int) process.getExitCode();
+        const auto result = child_run::run (commandLine (command), capture);
+        ToolRun run;
+        run.output = juce::String::fromUTF8 (result.output.data(), (int) result.output.size());
+        run.exitCode = result.ending == child_run::Ending::exited ? result.exitCode : -1;
+        run.signal = result.signal;
+        run.timedOut = result.ending == child_run::Ending::timedOut;
+        if (result.ending != child_run::Ending::exited)
+            ADD_FAILURE() << "zunbel " << arguments.joinIntoString (" ") << ": " << result.describe()
+                          << "; its output:\n" << run.output;
         return run;
     }
 
@@ -60,11 +77,9 @@ namespace tool_testing
             // AIFF (it reads float WAV files at twice their level).
             juce::TemporaryFile aiff (".aiff");
             writeAudio (aiff.getFile(), audio, sampleRate);
-            juce::ChildProcess lame;
-            ASSERT_TRUE (lame.start (juce::StringArray { ZUNBEL_LAME, "--quiet", "-b", "192", aiff.getFile().getFullPathName(),
-                                                         file.getFullPathName() }));
-            const auto output = lame.readAllProcessOutput();
-            ASSERT_TRUE (lame.waitForProcessToFinish (60000) && lame.getExitCode() == 0) << output;
+            ASSERT_TRUE (child_run::exitedWith (child_run::run (commandLine ({ ZUNBEL_LAME, "--quiet", "-b", "192",
+                                                                               aiff.getFile().getFullPathName(),
+                                                                               file.getFullPathName() })), 0));
             return;
         }
 

@@ -4,17 +4,26 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <map>
+#include <string>
+#include <vector>
 
 // Running the built zunbel tool as a user would, on files the tests make themselves.
 namespace tool_testing
 {
     struct ToolRun
     {
-        int exitCode = -1;
+        int exitCode = -1;      // -1 when the tool did not exit by itself
         juce::String output;
+        int signal = 0;         // the signal that killed it
+        bool timedOut = false;  // still running after a minute, and killed
     };
 
+    // Words of the framework's kind as a command for child_run::run.
+    std::vector<std::string> commandLine (const juce::StringArray& words);
+
     // Runs the tool with these arguments; 'streams' picks what is captured (stdout, stderr or both).
+    // A tool that does not exit by itself (a crash, a sanitizer's abort, a hang) fails the test,
+    // with the signal's name; a test that expects a signal runs the tool with child_run::run.
     ToolRun runTool (const juce::StringArray& arguments,
                      int streams = juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr);
 

@@ -6,7 +6,7 @@ cmake_policy(SET CMP0057 NEW)
 
 execute_process(COMMAND "${OBJDUMP}" -p "${MODULE}" OUTPUT_VARIABLE dump RESULT_VARIABLE failed)
 if(failed)
-    message(FATAL_ERROR "objdump could not read ${MODULE}")
+    message(FATAL_ERROR "objdump could not read ${MODULE} (${failed})")
 endif()
 
 string(REGEX MATCH "\\[Ordinal/Name Pointer\\] Table\n([^\n]+\n)+" export_table "${dump}")
@@ -30,7 +30,7 @@ foreach(line IN LISTS imports)
 endforeach()
 list(LENGTH imports import_count)
 
-execute_process(COMMAND "${OBJDUMP}" -h "${MODULE}" OUTPUT_VARIABLE sections)
+execute_process(COMMAND "${OBJDUMP}" -h "${MODULE}" OUTPUT_VARIABLE sections COMMAND_ERROR_IS_FATAL ANY)
 if(NOT sections MATCHES "\\.rsrc")
     message(FATAL_ERROR "the module has no resource section (no version resource)")
 endif()

@@ -4,7 +4,7 @@
 
 execute_process(COMMAND cpack -G ZIP WORKING_DIRECTORY "${BUILD_DIR}" RESULT_VARIABLE failed OUTPUT_VARIABLE out ERROR_VARIABLE out)
 if(failed)
-    message(FATAL_ERROR "cpack failed:\n${out}")
+    message(FATAL_ERROR "cpack failed (${failed}):\n${out}")
 endif()
 file(GLOB zips "${BUILD_DIR}/KestruneZunbel-*-windows-x64.zip")
 list(LENGTH zips count)
@@ -23,7 +23,9 @@ if(NOT entries STREQUAL expected)
     message(FATAL_ERROR "the .zip holds '${entries}'")
 endif()
 
-execute_process(COMMAND "${OBJDUMP}" -h "${unpacked}/Kestrune Zunbel.vst3/Contents/x86_64-win/Kestrune Zunbel.vst3" OUTPUT_VARIABLE sections)
+# Its result is checked: a crashed objdump would list no sections, debugging ones included.
+execute_process(COMMAND "${OBJDUMP}" -h "${unpacked}/Kestrune Zunbel.vst3/Contents/x86_64-win/Kestrune Zunbel.vst3"
+                OUTPUT_VARIABLE sections COMMAND_ERROR_IS_FATAL ANY)
 if(sections MATCHES "\\.debug_")
     message(FATAL_ERROR "the module in the .zip still has debugging sections")
 endif()
