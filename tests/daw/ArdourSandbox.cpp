@@ -1,5 +1,7 @@
 #include "ArdourSandbox.h"
 
+#include "ChildRun.h"
+
 #include <atomic>
 #include <cstdlib>
 #include <iostream>
@@ -34,21 +36,20 @@ namespace daw_testing
         {
             juce::String output;
             bool timedOut = false;
-            int exitCode = -1;
+            int signal = 0;      // the signal that killed the program, if one did
+            juce::String how;    // how the program ended, in words
         };
 
         ProcessResult runProcess (const juce::StringArray& command)
         {
-            juce::ChildProcess process;
-            if (! process.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
-                return { "could not start " + command.joinIntoString (" ") };
-            ProcessResult result { process.readAllProcessOutput() };
-            // A crashed Ardour may take a while to write its core dump after its output has closed.
-            process.waitForProcessToFinish (120000);
-            // 'timeout' ends the command after its limit and exits with 124.
-            result.exitCode = (int) process.getExitCode();
-            result.timedOut = command[0] == "timeout" && result.exitCode == 124;
-            return result;
+            std::vector<std::string> words;
+            for (const auto& word : command)
+                words.push_back (word.toStdString());
+            const auto result = child_run::run (words, child_run::Capture::both, processTimeoutSeconds);
+            return { juce::String (result.output) + juce::String (result.startError),
+                     result.ending == child_run::Ending::timedOut,
+                     result.ending == child_run::Ending::signalled ? result.signal : 0,
+                     juce::String (result.describe()) };
         }
 
         // The plug-in's state as Ardour stores it in the session: <Processor type="vst3"><vst3><chunk>.
@@ -86,7 +87,7 @@ namespace daw_testing
 
     juce::StringArray ArdourSandbox::inPrivateHome() const
     {
-        return { "timeout", juce::String (processTimeoutSeconds), "env",
+        return { "env",
                  "HOME=" + home.getFullPathName(),
                  "XDG_CONFIG_HOME=" + home.getChildFile (".config").getFullPathName(),
                  "XDG_CACHE_HOME=" + home.getChildFile (".cache").getFullPathName(),
@@ -135,16 +136,13 @@ namespace daw_testing
         run.output = result.output;
         run.finished = run.output.contains ("zunbel-daw: done");
         run.timedOut = result.timedOut;
-        run.exitCode = result.exitCode;
+        run.signal = result.signal;
         if (! run.finished)
-            run.output << "\n(Ardour's exit status: " << run.exitCode << ")";
-        if (run.timedOut)
-            run.output << "\n(Ardour did not finish within " << processTimeoutSeconds << " s and was stopped)";
-        else if (! run.finished && run.exitCode > 128)
+            run.output << "\n(" << result.how << ")";
+        if (! run.finished && run.signal != 0)
             ++unfinishedRuns;   // killed by a signal; a hang or a script's error is never retried
-        else if (run.finished && run.exitCode > 128)
-            logArdourTrouble ("Ardour was killed by signal " + juce::String (run.exitCode - 128)
-                              + " after the end of " + script + " (its work was done; not retried)");
+        else if (run.finished && run.signal != 0)
+            logArdourTrouble (result.how + " after the end of " + script + " (its work was done; not retried)");
         return run;
     }
 

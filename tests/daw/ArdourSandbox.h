@@ -41,7 +41,7 @@ namespace daw_testing
     {
         bool finished = false;
         bool timedOut = false;   // stopped at the time limit: a hang, never retried
-        int exitCode = -1;       // 128 + the signal's number when Ardour was killed by one
+        int signal = 0;          // the signal that killed Ardour, if one did
         juce::String output;
         juce::StringArray linesStartingWith (const juce::String& tag) const;
     };

@@ -75,9 +75,9 @@ TEST (ArdourRepeated, DISABLED_ExportsCountedWithThePluginActiveSwitchedOffAndRe
             if (run.timedOut)
                 ++v.hung, v.details.add (where + "hung");
             else if (! run.finished)
-                ++v.endedEarly, v.details.add (where + "ended early, exit " + juce::String (run.exitCode));
-            else if (run.exitCode != 0)
-                ++v.crashedAfterItsEnd, v.details.add (where + "crashed after the export, exit " + juce::String (run.exitCode));
+                ++v.endedEarly, v.details.add (where + "ended early, signal " + juce::String (run.signal));
+            else if (run.signal != 0)
+                ++v.crashedAfterItsEnd, v.details.add (where + "crashed after the export, signal " + juce::String (run.signal));
 
             if (audio.getNumSamples() == length)
             {
