@@ -49,7 +49,7 @@ namespace daw_testing
             return { juce::String (result.output) + juce::String (result.startError),
                      result.ending == child_run::Ending::timedOut,
                      result.ending == child_run::Ending::signalled ? result.signal : 0,
-                     juce::String (result.describe()) };
+                     "Ardour" + juce::String (result.describe()).fromFirstOccurrenceOf (" ", true, false) };
         }
 
         // The plug-in's state as Ardour stores it in the session: <Processor type="vst3"><vst3><chunk>.
