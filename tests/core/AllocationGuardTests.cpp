@@ -1,6 +1,7 @@
 // The allocation guard sees every way the audio path could take memory from the heap.
 
 #include "AllocationGuard.h"
+#include "ThreadSanitizer.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -27,14 +28,20 @@ namespace
 
     constexpr std::align_val_t cacheLine { 64 };
 
+    // The thread sanitizer's runtime (LLVM 14) runs its allocation hooks for malloc, calloc,
+    // realloc and every operator new, but not for posix_memalign, aligned_alloc and memalign, and
+    // owns those functions: under it the guard cannot see these three. The other builds' runs of
+    // the same tests do.
+    constexpr long alignedCAllocation = ZUNBEL_TSAN ? 0 : 1;
+
     const AllocationForm allocationForms[] = {
         { "malloc", 1, [] { kept = std::malloc (64); std::free (kept); } },
         { "calloc", 1, [] { kept = std::calloc (8, 8); std::free (kept); } },
         { "realloc of nothing", 1, [] { kept = std::realloc (nullptr, 64); std::free (kept); } },
         { "malloc, then realloc", 2, [] { kept = std::malloc (16); kept = std::realloc (kept, 1 << 16); std::free (kept); } },
-        { "posix_memalign", 1, [] { void* p = nullptr; if (posix_memalign (&p, 64, 256) == 0) kept = p; std::free (p); } },
-        { "aligned_alloc", 1, [] { kept = aligned_alloc (64, 256); std::free (kept); } },
-        { "memalign", 1, [] { kept = memalign (64, 256); std::free (kept); } },
+        { "posix_memalign", alignedCAllocation, [] { void* p = nullptr; if (posix_memalign (&p, 64, 256) == 0) kept = p; std::free (p); } },
+        { "aligned_alloc", alignedCAllocation, [] { kept = aligned_alloc (64, 256); std::free (kept); } },
+        { "memalign", alignedCAllocation, [] { kept = memalign (64, 256); std::free (kept); } },
         { "operator new", 1, [] { kept = ::operator new (16); ::operator delete (kept); } },
         { "operator new[]", 1, [] { kept = ::operator new[] (16); ::operator delete[] (kept); } },
         { "nothrow operator new", 1, [] { kept = ::operator new (16, std::nothrow); ::operator delete (kept); } },
