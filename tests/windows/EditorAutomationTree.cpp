@@ -1,0 +1,275 @@
+// Lists the Windows module's editor as a screen reader finds it through UI Automation: the editor
+// opened in a host's window, and a UI Automation client (on a thread of its own, as a reader is a
+// process of its own) walking the elements under that window, each with its control type, name,
+// value, toggle state, description and help text. Then it sets a knob's value and toggles a
+// switch through their automation patterns and says whether the parameters moved.
+//   zunbel_editor_automation_tree
+// Prints what the system answered, and what it did not. Exit code 0 when the walk found the
+// editor's controls with their names and values and both changes reached the parameters; 1 when
+// the system's UI Automation did not answer that far (so it says how far a platform, such as
+// Wine, gets, rather than judging the plug-in alone); 2 when the editor did not open.
+
+#include "HostWindow.h"
+
+#include <juce_core/juce_core.h>
+
+#include <initguid.h>
+#include <uiautomationclient.h>
+
+#include <atomic>
+#include <iostream>
+#include <thread>
+
+namespace
+{
+    template <typename Interface>
+    struct Com
+    {
+        Com() = default;
+        ~Com() { if (p != nullptr) p->Release(); }
+        Com (const Com&) = delete;
+        Com& operator= (const Com&) = delete;
+        Interface* operator->() const { return p; }
+        Interface** out() { return &p; }
+        Interface* p = nullptr;
+    };
+
+    const char* controlTypeName (int id)
+    {
+        switch (id)
+        {
+            case UIA_ButtonControlTypeId:      return "button";
+            case UIA_CheckBoxControlTypeId:    return "check box";
+            case UIA_SliderControlTypeId:      return "slider";
+            case UIA_ProgressBarControlTypeId: return "progress bar";
+            case UIA_GroupControlTypeId:       return "group";
+            case UIA_WindowControlTypeId:      return "window";
+            case UIA_PaneControlTypeId:        return "pane";
+            case UIA_TextControlTypeId:        return "text";
+            case UIA_EditControlTypeId:        return "edit";
+            case UIA_CustomControlTypeId:      return "custom";
+            default:                           return "other";
+        }
+    }
+
+    // A property as text, or how the system failed to give it.
+    juce::String property (IUIAutomationElement* element, PROPERTYID id)
+    {
+        VARIANT v;
+        VariantInit (&v);
+        const auto result = element->GetCurrentPropertyValue (id, &v);
+        juce::String text;
+        if (FAILED (result))
+            text = "(failed 0x" + juce::String::toHexString ((int) result) + ")";
+        else if (v.vt == VT_BSTR)
+            text = "\"" + juce::String (v.bstrVal) + "\"";
+        else if (v.vt == VT_I4)
+            text = juce::String ((int) v.lVal);
+        else if (v.vt == VT_R8)
+            text = juce::String (v.dblVal);
+        else if (v.vt == VT_BOOL)
+            text = v.boolVal != VARIANT_FALSE ? "true" : "false";
+        else if (v.vt == VT_EMPTY)
+            text = "(none)";
+        else if (v.vt == VT_UNKNOWN)
+            text = "(not supported)";
+        else
+            text = "(type " + juce::String ((int) v.vt) + ")";
+        VariantClear (&v);
+        return text;
+    }
+
+    struct Found
+    {
+        juce::StringArray lines;
+        juce::StringArray names;
+        juce::StringArray values;
+    };
+
+    void walk (IUIAutomationTreeWalker* walker, IUIAutomationElement* element, int depth, Found& found)
+    {
+        const auto name = property (element, UIA_NamePropertyId);
+        const auto value = property (element, UIA_ValueValuePropertyId);
+        const auto typeText = property (element, UIA_ControlTypePropertyId);
+        const auto line = juce::String::repeatedString ("  ", depth) + controlTypeName (typeText.getIntValue()) + " " + name
+                        + ", value " + value + ", toggle " + property (element, UIA_ToggleToggleStatePropertyId)
+                        + ", range value " + property (element, UIA_RangeValueValuePropertyId)
+                        + ", description " + property (element, UIA_FullDescriptionPropertyId)
+                        + ", help " + property (element, UIA_HelpTextPropertyId);
+        found.lines.add (line);
+        found.names.add (name);
+        found.values.add (value);
+
+        Com<IUIAutomationElement> child;
+        if (depth > 8 || FAILED (walker->GetFirstChildElement (element, child.out())) || child.p == nullptr)
+            return;
+        walk (walker, child.p, depth + 1, found);
+        for (;;)
+        {
+            Com<IUIAutomationElement> next;
+            if (FAILED (walker->GetNextSiblingElement (child.p, next.out())) || next.p == nullptr)
+                break;
+            walk (walker, next.p, depth + 1, found);
+            std::swap (child.p, next.p);
+        }
+    }
+
+    // The first element below the root whose name is the given one.
+    IUIAutomationElement* findByName (IUIAutomation* automation, IUIAutomationElement* root, const wchar_t* name)
+    {
+        VARIANT v;
+        VariantInit (&v);
+        v.vt = VT_BSTR;
+        v.bstrVal = SysAllocString (name);
+        Com<IUIAutomationCondition> condition;
+        IUIAutomationElement* element = nullptr;
+        if (SUCCEEDED (automation->CreatePropertyCondition (UIA_NamePropertyId, v, condition.out())) && condition.p != nullptr)
+            root->FindFirst (TreeScope_Descendants, condition.p, &element);
+        VariantClear (&v);
+        return element;
+    }
+
+    // The reader's side: everything it can find and do, as text; true when it found and did all.
+    bool readTheEditor (HWND window)
+    {
+        Com<IUIAutomation> automation;
+        auto result = CoCreateInstance (CLSID_CUIAutomation, nullptr, CLSCTX_INPROC_SERVER, IID_IUIAutomation, (void**) automation.out());
+        if (FAILED (result) || automation.p == nullptr)
+        {
+            std::cout << "no UI Automation client object (CoCreateInstance: 0x" << juce::String::toHexString ((int) result) << ")\n";
+            return false;
+        }
+
+        Com<IUIAutomationElement> root;
+        result = automation->ElementFromHandle (window, root.out());
+        if (FAILED (result) || root.p == nullptr)
+        {
+            std::cout << "no element for the host's window (ElementFromHandle: 0x" << juce::String::toHexString ((int) result) << ")\n";
+            return false;
+        }
+
+        Com<IUIAutomationTreeWalker> walker;
+        result = automation->get_RawViewWalker (walker.out());
+        if (FAILED (result) || walker.p == nullptr)
+        {
+            std::cout << "no tree walker (get_RawViewWalker: 0x" << juce::String::toHexString ((int) result) << ")\n";
+            return false;
+        }
+
+        Found found;
+        walk (walker.p, root.p, 0, found);
+        std::cout << "the tree under the host's window, as the raw view walker gives it:\n"
+                  << found.lines.joinIntoString ("\n") << "\n";
+
+        bool complete = true;
+        for (auto* expected : { "GAIN", "PAN", "WIDTH", "GRAVES MONO HASTA", "FASE L", "FILTRO DC", "NIVEL L", "NIVEL R" })
+            if (! found.names.contains ("\"" + juce::String (expected) + "\""))
+            {
+                std::cout << "not found: " << expected << "\n";
+                complete = false;
+            }
+        if (! found.values.contains ("\"0.0 dB\""))
+        {
+            std::cout << "not found: the gain knob's value \"0.0 dB\"\n";
+            complete = false;
+        }
+
+        // Set the gain to -3.5 dB through the value pattern, and toggle "FASE L".
+        Com<IUIAutomationElement> gain, phase;
+        gain.p = findByName (automation.p, root.p, L"GAIN");
+        phase.p = findByName (automation.p, root.p, L"FASE L");
+        std::cout << "found by name: GAIN " << (gain.p != nullptr ? "yes" : "no") << ", FASE L " << (phase.p != nullptr ? "yes" : "no") << "\n";
+
+        if (gain.p != nullptr)
+        {
+            Com<IUIAutomationValuePattern> value;
+            result = gain->GetCurrentPatternAs (UIA_ValuePatternId, IID_IUIAutomationValuePattern, (void**) value.out());
+            if (SUCCEEDED (result) && value.p != nullptr)
+            {
+                auto* text = SysAllocString (L"-3.5 dB");
+                result = value->SetValue (text);
+                SysFreeString (text);
+                std::cout << "GAIN value pattern SetValue (\"-3.5 dB\"): 0x" << juce::String::toHexString ((int) result) << "\n";
+            }
+            else
+            {
+                std::cout << "GAIN: no value pattern (0x" << juce::String::toHexString ((int) result) << ")\n";
+                complete = false;
+            }
+        }
+        else
+            complete = false;
+
+        if (phase.p != nullptr)
+        {
+            Com<IUIAutomationTogglePattern> toggle;
+            result = phase->GetCurrentPatternAs (UIA_TogglePatternId, IID_IUIAutomationTogglePattern, (void**) toggle.out());
+            if (SUCCEEDED (result) && toggle.p != nullptr)
+                std::cout << "FASE L toggle pattern Toggle: 0x" << juce::String::toHexString ((int) toggle->Toggle()) << "\n";
+            else
+            {
+                std::cout << "FASE L: no toggle pattern (0x" << juce::String::toHexString ((int) result) << ")\n";
+                complete = false;
+            }
+        }
+        else
+            complete = false;
+
+        return complete;
+    }
+
+    double normalised (vst3_host::Plugin& plugin, const char* title)
+    {
+        for (const auto& info : plugin.parameterInfos())
+            if (juce::String (juce::CharPointer_UTF16 (reinterpret_cast<const juce::CharPointer_UTF16::CharType*> (info.title))) == title)
+                return plugin.normalisedValue (info.id);
+        return -1.0;
+    }
+}
+
+int main()
+{
+    vst3_host::LoadedModule module;
+    vst3_host::Plugin plugin (module);
+    if (! plugin.isValid())
+    {
+        std::cerr << "the module did not load: " << vst3_host::loadError() << "\n";
+        return 2;
+    }
+
+    bool complete = false;
+    {
+        HostWindow window (plugin);
+        if (! window.isOpen())
+        {
+            std::cerr << "the editor did not open in a window\n";
+            return 2;
+        }
+        pumpMessages (1500);
+
+        std::atomic<bool> done { false };
+        std::thread reader ([&]
+        {
+            CoInitializeEx (nullptr, COINIT_MULTITHREADED);
+            complete = readTheEditor (window.handle());
+            CoUninitialize();
+            done = true;
+        });
+        const auto start = GetTickCount64();
+        while (! done && GetTickCount64() - start < 60000)
+            pumpMessages (20);
+        if (! done)
+        {
+            std::cout << "the UI Automation client did not finish within a minute\n";
+            std::_Exit (1);
+        }
+        reader.join();
+        pumpMessages (500);
+    }
+
+    const auto gain = normalised (plugin, "Gain"), phase = normalised (plugin, "Invert L");
+    const bool moved = std::abs (gain - (-3.5 + 24.0) / 48.0) < 1.0e-6 && phase == 1.0;
+    std::cout << "after the changes: Gain at " << gain << " (-3.5 dB is " << (-3.5 + 24.0) / 48.0 << "), Invert L at " << phase << "\n";
+    plugin.close();
+    return complete && moved ? 0 : 1;
+}
