@@ -315,7 +315,8 @@ TEST_F (EditorKeyboard, TabAndShiftTabGoThroughTheControlsInOrder)
 }
 
 // The outline appears around the control that Tab moved the focus to, and nowhere else; a mouse
-// click takes it away again, and the window shows what it showed before, pixel for pixel.
+// click on a control takes it away again, and the window shows what it showed before, pixel for
+// pixel.
 TEST_F (EditorKeyboard, TheFocusOutlineShowsOnTheScreenOnlyWhileTheKeyboardIsUsed)
 {
     open->focusTheWindow();
@@ -359,7 +360,9 @@ TEST_F (EditorKeyboard, TheFocusOutlineShowsOnTheScreenOnlyWhileTheKeyboardIsUse
             EXPECT_TRUE (accentAt (edge)) << "no accent at " << edge.toString();
     }
 
-    open->focusTheWindow();
+    // A click on the pan knob (which focuses it and leaves its value alone): no outline there.
+    open->user.click (area.getPosition() + juce::Point<int> (278, 172));
+    message_loop::runFor (300);
     EXPECT_TRUE (message_loop::runUntil ([&] { return changes().isEmpty(); }, 3000))
         << "after a click, still changed: " << changes().getBounds().toString();
 }

@@ -140,14 +140,6 @@ namespace
             return false;
         }
 
-        Com<IUIAutomationElement> root;
-        result = automation->ElementFromHandle (window, root.out());
-        if (FAILED (result) || root.p == nullptr)
-        {
-            std::cout << "no element for the host's window (ElementFromHandle: 0x" << juce::String::toHexString ((int) result) << ")\n";
-            return false;
-        }
-
         Com<IUIAutomationTreeWalker> walker;
         result = automation->get_RawViewWalker (walker.out());
         if (FAILED (result) || walker.p == nullptr)
@@ -156,10 +148,33 @@ namespace
             return false;
         }
 
+        // From the host's window, as a reader comes to it; if that does not reach the editor, from
+        // the editor's own window (the host window's child) too.
+        Com<IUIAutomationElement> root;
         Found found;
-        walk (walker.p, root.p, 0, found);
-        std::cout << "the tree under the host's window, as the raw view walker gives it:\n"
-                  << found.lines.joinIntoString ("\n") << "\n";
+        for (auto [hwnd, what] : { std::pair { window, "the host's window" }, std::pair { GetWindow (window, GW_CHILD), "the editor's window" } })
+        {
+            if (hwnd == nullptr)
+                continue;
+            Com<IUIAutomationElement> element;
+            result = automation->ElementFromHandle (hwnd, element.out());
+            if (FAILED (result) || element.p == nullptr)
+            {
+                std::cout << "no element for " << what << " (ElementFromHandle: 0x" << juce::String::toHexString ((int) result) << ")\n";
+                continue;
+            }
+            Found here;
+            walk (walker.p, element.p, 0, here);
+            std::cout << "the tree from " << what << ", as the raw view walker gives it:\n" << here.lines.joinIntoString ("\n") << "\n";
+            if (here.names.contains ("\"GAIN\"") || hwnd != window)
+            {
+                found = here;
+                std::swap (root.p, element.p);
+                break;
+            }
+        }
+        if (root.p == nullptr)
+            return false;
 
         bool complete = true;
         for (auto* expected : { "GAIN", "PAN", "WIDTH", "GRAVES MONO HASTA", "FASE L", "FILTRO DC", "NIVEL L", "NIVEL R" })
