@@ -139,7 +139,7 @@ void TamskZunbelEditor::setupKnob (LabelledKnob& knob, const juce::String& param
 void TamskZunbelEditor::setupAccessibility()
 {
     setTitle (processorRef.getName());
-    setDescription (text ("UTILIDAD EST\xc3\x89REO"));
+    setDescription (text ("Utilidad est\xc3\xa9reo"));
     setHelpText (text (windowKeysHelp));
     setWantsKeyboardFocus (true);
     setFocusContainerType (FocusContainerType::keyboardFocusContainer);
@@ -152,7 +152,8 @@ void TamskZunbelEditor::setupAccessibility()
         slider.setHelpText (knobKeysHelp (slider.getKeySteps(), slider.getUnit()));
         knob->label.setAccessible (false);   // the knob carries its title
         // Around the knob's title, the knob and its value box, just inside its column.
-        focusOutline.add (slider, [knob] { return knob->label.getBounds().getUnion (knob->slider.getBounds()).reduced (2, 0).expanded (0, 2); });
+        focusOutline.add (slider, [knob]
+                          { return knob->label.getBounds().getUnion (knob->slider.getBounds()).reduced (2, 0).expanded (0, 2); });
     }
 
     for (auto& button : switchButtons)

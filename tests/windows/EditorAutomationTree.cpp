@@ -2,19 +2,23 @@
 // opened in a host's window, and a UI Automation client (on a thread of its own, as a reader is a
 // process of its own) walking the elements under that window, each with its control type, name,
 // value, toggle state, description and help text. Then it sets a knob's value and toggles a
-// switch through their automation patterns and says whether the parameters moved.
+// switch through their automation patterns and says whether the parameters moved. Where the
+// system has no UI Automation client object (Wine 8), it walks the tree with the flat client
+// functions (UiaNodeFromHandle, UiaNavigate, UiaGetPropertyValue) instead, which cannot use
+// patterns.
 //   zunbel_editor_automation_tree
 // Prints what the system answered, and what it did not. Exit code 0 when the walk found the
 // editor's controls with their names and values and both changes reached the parameters; 1 when
-// the system's UI Automation did not answer that far (so it says how far a platform, such as
-// Wine, gets, rather than judging the plug-in alone); 2 when the editor did not open.
+// the system's UI Automation did not answer that far, or not within 90 seconds (so it says how
+// far a platform, such as Wine, gets, rather than judging the plug-in alone); 2 when the editor
+// did not open.
 
 #include "HostWindow.h"
 
 #include <juce_core/juce_core.h>
 
 #include <initguid.h>
-#include <uiautomationclient.h>
+#include <uiautomation.h>
 
 #include <atomic>
 #include <iostream>
@@ -53,11 +57,12 @@ namespace
     }
 
     // A property as text, or how the system failed to give it.
-    juce::String property (IUIAutomationElement* element, PROPERTYID id)
+    template <typename GetProperty>
+    juce::String property (GetProperty&& get, PROPERTYID id)
     {
         VARIANT v;
         VariantInit (&v);
-        const auto result = element->GetCurrentPropertyValue (id, &v);
+        const auto result = get (id, &v);
         juce::String text;
         if (FAILED (result))
             text = "(failed 0x" + juce::String::toHexString ((int) result) + ")";
@@ -86,19 +91,26 @@ namespace
         juce::StringArray values;
     };
 
-    void walk (IUIAutomationTreeWalker* walker, IUIAutomationElement* element, int depth, Found& found)
+    // One element's line: its control type, name, value and the rest, as far as they are given.
+    template <typename GetProperty>
+    void describe (GetProperty&& get, int depth, Found& found)
     {
-        const auto name = property (element, UIA_NamePropertyId);
-        const auto value = property (element, UIA_ValueValuePropertyId);
-        const auto typeText = property (element, UIA_ControlTypePropertyId);
+        const auto name = property (get, UIA_NamePropertyId);
+        const auto value = property (get, UIA_ValueValuePropertyId);
+        const auto typeText = property (get, UIA_ControlTypePropertyId);
         const auto line = juce::String::repeatedString ("  ", depth) + controlTypeName (typeText.getIntValue()) + " " + name
-                        + ", value " + value + ", toggle " + property (element, UIA_ToggleToggleStatePropertyId)
-                        + ", range value " + property (element, UIA_RangeValueValuePropertyId)
-                        + ", description " + property (element, UIA_FullDescriptionPropertyId)
-                        + ", help " + property (element, UIA_HelpTextPropertyId);
+                        + ", value " + value + ", toggle " + property (get, UIA_ToggleToggleStatePropertyId)
+                        + ", range value " + property (get, UIA_RangeValueValuePropertyId)
+                        + ", description " + property (get, UIA_FullDescriptionPropertyId)
+                        + ", help " + property (get, UIA_HelpTextPropertyId);
         found.lines.add (line);
         found.names.add (name);
         found.values.add (value);
+    }
+
+    void walk (IUIAutomationTreeWalker* walker, IUIAutomationElement* element, int depth, Found& found)
+    {
+        describe ([element] (PROPERTYID id, VARIANT* v) { return element->GetCurrentPropertyValue (id, v); }, depth, found);
 
         Com<IUIAutomationElement> child;
         if (depth > 8 || FAILED (walker->GetFirstChildElement (element, child.out())) || child.p == nullptr)
@@ -112,6 +124,102 @@ namespace
             walk (walker, next.p, depth + 1, found);
             std::swap (child.p, next.p);
         }
+    }
+
+    // The flat client functions, from the system's library as the framework finds its provider
+    // functions.
+    struct FlatClient
+    {
+        FlatClient() : library (LoadLibraryW (L"uiautomationcore.dll"))
+        {
+            if (library == nullptr)
+                return;
+            nodeFromHandle = (decltype (nodeFromHandle)) (void*) GetProcAddress (library, "UiaNodeFromHandle");
+            getPropertyValue = (decltype (getPropertyValue)) (void*) GetProcAddress (library, "UiaGetPropertyValue");
+            navigate = (decltype (navigate)) (void*) GetProcAddress (library, "UiaNavigate");
+            nodeFromVariant = (decltype (nodeFromVariant)) (void*) GetProcAddress (library, "UiaHUiaNodeFromVariant");
+            nodeRelease = (decltype (nodeRelease)) (void*) GetProcAddress (library, "UiaNodeRelease");
+        }
+
+        bool usable() const
+        {
+            return nodeFromHandle != nullptr && getPropertyValue != nullptr && navigate != nullptr && nodeFromVariant != nullptr
+                && nodeRelease != nullptr;
+        }
+
+        // The node next to this one in a direction, or null.
+        HUIANODE next (HUIANODE node, NavigateDirection direction) const
+        {
+            UiaCondition always { ConditionType_True };
+            UiaCacheRequest request { &always, TreeScope_Element, nullptr, 0, nullptr, 0, AutomationElementMode_Full };
+            SAFEARRAY* data = nullptr;
+            BSTR structure = nullptr;
+            HUIANODE found = nullptr;
+            if (SUCCEEDED (navigate (node, direction, &always, &request, &data, &structure)) && data != nullptr)
+            {
+                LONG index[] { 0, 0 };
+                VARIANT v;
+                VariantInit (&v);
+                if (SUCCEEDED (SafeArrayGetElement (data, index, &v)))
+                    nodeFromVariant (&v, &found);
+                VariantClear (&v);
+            }
+            if (data != nullptr)
+                SafeArrayDestroy (data);
+            SysFreeString (structure);
+            return found;
+        }
+
+        void walk (HUIANODE node, int depth, Found& found) const
+        {
+            describe ([this, node] (PROPERTYID id, VARIANT* v) { return getPropertyValue (node, id, v); }, depth, found);
+            std::cout << found.lines[found.lines.size() - 1] << "\n";   // as it goes: a system may block further on
+            auto child = depth < 8 ? next (node, NavigateDirection_FirstChild) : nullptr;
+            while (child != nullptr)
+            {
+                walk (child, depth + 1, found);
+                auto sibling = next (child, NavigateDirection_NextSibling);
+                nodeRelease (child);
+                child = sibling;
+            }
+        }
+
+        HMODULE library;
+        HRESULT (WINAPI* nodeFromHandle) (HWND, HUIANODE*) = nullptr;
+        HRESULT (WINAPI* getPropertyValue) (HUIANODE, PROPERTYID, VARIANT*) = nullptr;
+        HRESULT (WINAPI* navigate) (HUIANODE, NavigateDirection, UiaCondition*, UiaCacheRequest*, SAFEARRAY**, BSTR*) = nullptr;
+        HRESULT (WINAPI* nodeFromVariant) (VARIANT*, HUIANODE*) = nullptr;
+        BOOL (WINAPI* nodeRelease) (HUIANODE) = nullptr;
+    };
+
+    // With the flat functions: the tree from the host's window and from the editor's own window.
+    bool readWithFlatClient (HWND window)
+    {
+        FlatClient client;
+        if (! client.usable())
+        {
+            std::cout << "no flat UI Automation client functions either\n";
+            return false;
+        }
+        bool complete = false;
+        for (auto [hwnd, what] : { std::pair { window, "the host's window" }, std::pair { GetWindow (window, GW_CHILD), "the editor's window" } })
+        {
+            HUIANODE node = nullptr;
+            const auto result = hwnd != nullptr ? client.nodeFromHandle (hwnd, &node) : E_FAIL;
+            if (FAILED (result) || node == nullptr)
+            {
+                std::cout << "no node for " << what << " (UiaNodeFromHandle: 0x" << juce::String::toHexString ((int) result) << ")\n";
+                continue;
+            }
+            std::cout << "the tree from " << what << ", through UiaNavigate:\n";
+            Found found;
+            client.walk (node, 0, found);
+            client.nodeRelease (node);
+
+            complete = complete || (found.names.contains ("\"GAIN\"") && found.values.contains ("\"0.0 dB\""));
+        }
+        std::cout << "(the flat functions give no patterns, so nothing is set or toggled)\n";
+        return complete;
     }
 
     // The first element below the root whose name is the given one.
@@ -137,6 +245,7 @@ namespace
         if (FAILED (result) || automation.p == nullptr)
         {
             std::cout << "no UI Automation client object (CoCreateInstance: 0x" << juce::String::toHexString ((int) result) << ")\n";
+            readWithFlatClient (window);
             return false;
         }
 
@@ -244,6 +353,7 @@ namespace
 
 int main()
 {
+    std::cout << std::unitbuf;
     vst3_host::LoadedModule module;
     vst3_host::Plugin plugin (module);
     if (! plugin.isValid())
@@ -262,6 +372,15 @@ int main()
         }
         pumpMessages (1500);
 
+        // A system whose UI Automation blocks the window's thread (Wine 8 does, navigating to a
+        // child) is given a minute and a half in all.
+        std::thread ([]
+        {
+            Sleep (90000);
+            std::cout << "UI Automation did not answer within 90 seconds (the window's thread is blocked)\n";
+            std::_Exit (1);
+        }).detach();
+
         std::atomic<bool> done { false };
         std::thread reader ([&]
         {
@@ -270,14 +389,8 @@ int main()
             CoUninitialize();
             done = true;
         });
-        const auto start = GetTickCount64();
-        while (! done && GetTickCount64() - start < 60000)
+        while (! done)
             pumpMessages (20);
-        if (! done)
-        {
-            std::cout << "the UI Automation client did not finish within a minute\n";
-            std::_Exit (1);
-        }
         reader.join();
         pumpMessages (500);
     }
