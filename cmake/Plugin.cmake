@@ -27,8 +27,12 @@ target_sources(Zunbel PRIVATE
     source/ChainCoefficients.cpp
     source/StereoChain.cpp
     source/TamskZunbelProcessor.cpp
+    source/ui/AccessibleReadout.cpp
+    source/ui/ControlOrder.cpp
+    source/ui/FocusOutline.cpp
     source/ui/GradientFill.cpp
     source/ui/LayerPicture.cpp
+    source/ui/OrvelKnob.cpp
     source/ui/OrvelLadderMeter.cpp
     source/ui/OrvelLookAndFeel.cpp
     source/ui/OrvelPillButton.cpp

@@ -25,7 +25,7 @@ packages=(
   dpkg-dev patch
   libasound2-dev libfreetype-dev libfontconfig1-dev libcurl4-openssl-dev
   libx11-dev libxcomposite-dev libxcursor-dev libxext-dev libxinerama-dev
-  libxrandr-dev libxrender-dev libgl-dev
+  libxrandr-dev libxrender-dev libgl-dev libxtst-dev
   libpng-dev libjpeg-dev zlib1g-dev libflac-dev libvorbis-dev libogg-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth imagemagick fonts-dejavu-core

@@ -1,5 +1,6 @@
 #include "OrvelLadderMeter.h"
 
+#include "AccessibleReadout.h"
 #include "Palette.h"
 
 namespace
@@ -40,4 +41,14 @@ void OrvelLadderMeter::paint (juce::Graphics& g)
             g.setColour (Palette::accent);
         g.fillRect (segment);
     }
+}
+
+juce::String OrvelLadderMeter::levelText() const
+{
+    return channel + " " + juce::String (levelDb, 1) + " dB";
+}
+
+std::unique_ptr<juce::AccessibilityHandler> OrvelLadderMeter::createAccessibilityHandler()
+{
+    return makeReadoutHandler (*this, { [this] { return (double) levelDb; }, [this] { return levelText(); } });
 }

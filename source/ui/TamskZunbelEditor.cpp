@@ -1,5 +1,6 @@
 #include "TamskZunbelEditor.h"
 
+#include "ControlOrder.h"
 #include "PaintedByParent.h"
 #include "ParamIDs.h"
 
@@ -42,6 +43,25 @@ namespace
     }
 
     juce::String text (const char* utf8) { return juce::String::fromUTF8 (utf8); }
+
+    // The steps of the knobs' keys: fine as the parameter's own step, coarse ten of them.
+    const OrvelKnob::KeySteps gainSteps { 0.1, 1.0 }, panSteps { 1.0, 10.0 }, widthSteps { 1.0, 10.0 }, bassHzSteps { 1.0, 10.0 };
+
+    juce::String stepText (double step, const juce::String& unit)
+    {
+        const auto number = juce::String (step, step < 1.0 ? 1 : 0);
+        return unit.isEmpty() ? number : number + " " + unit;
+    }
+
+    // What the keys do, as assistive technology tells it.
+    juce::String knobKeysHelp (OrvelKnob::KeySteps steps, const juce::String& unit)
+    {
+        return text ("Flechas: pasos de ") + stepText (steps.fine, unit) + text (". Re P\xc3\xa1g y Av P\xc3\xa1g: pasos de ")
+             + stepText (steps.coarse, unit) + text (". Inicio y Fin: m\xc3\xadnimo y m\xc3\xa1ximo. Supr: valor por defecto.");
+    }
+
+    const char* const switchKeysHelp = "Espacio o Intro: activa o desactiva.";
+    const char* const windowKeysHelp = "Tab y May\xc3\xbas+Tab recorren los controles.";
 }
 
 TamskZunbelEditor::TamskZunbelEditor (TamskZunbelProcessor& p)
@@ -61,6 +81,10 @@ TamskZunbelEditor::TamskZunbelEditor (TamskZunbelProcessor& p)
     panKnob.slider.setTooltip (text ("Balance izquierda/derecha."));
     widthKnob.slider.setTooltip (text ("Ancho est\xc3\xa9reo: 0 % mono, 100 % original, 200 % m\xc3\xa1s abierto."));
     bassHzKnob.slider.setTooltip (text ("Con GRAVES MONO: todo lo que est\xc3\xa9 debajo de esta frecuencia suena en mono."));
+    gainKnob.slider.setKeySteps (gainSteps);
+    panKnob.slider.setKeySteps (panSteps);
+    widthKnob.slider.setKeySteps (widthSteps);
+    bassHzKnob.slider.setKeySteps (bassHzSteps);
 
     for (size_t i = 0; i < switchButtons.size(); ++i)
     {
@@ -76,6 +100,8 @@ TamskZunbelEditor::TamskZunbelEditor (TamskZunbelProcessor& p)
 
     addAndMakeVisible (meterLeft);
     addAndMakeVisible (meterRight);
+    addAndMakeVisible (correlationReadout);
+    setupAccessibility();
 
     setSize (820, 420);
     setResizable (true, true);
@@ -104,6 +130,92 @@ void TamskZunbelEditor::setupKnob (LabelledKnob& knob, const juce::String& param
 
     knob.attachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (
         processorRef.apvts, parameterId, knob.slider);
+    if (auto* parameter = processorRef.apvts.getParameter (parameterId))
+        knob.slider.setUnit (parameter->getLabel());
+}
+
+// Names, descriptions and what the keys do, for assistive technology; the outline that shows the
+// keyboard focus.
+void TamskZunbelEditor::setupAccessibility()
+{
+    setTitle (processorRef.getName());
+    setDescription (text ("Utilidad est\xc3\xa9reo"));
+    setHelpText (text (windowKeysHelp));
+    setWantsKeyboardFocus (true);
+    setFocusContainerType (FocusContainerType::keyboardFocusContainer);
+
+    for (auto* knob : { &gainKnob, &panKnob, &widthKnob, &bassHzKnob })
+    {
+        auto& slider = knob->slider;
+        slider.setTitle (knob->label.getText());
+        slider.setDescription (slider.getTooltip());
+        slider.setHelpText (knobKeysHelp (slider.getKeySteps(), slider.getUnit()));
+        knob->label.setAccessible (false);   // the knob carries its title
+        // Around the knob's title, the knob and its value box, just inside its column.
+        focusOutline.add (slider, [knob]
+                          { return knob->label.getBounds().getUnion (knob->slider.getBounds()).reduced (2, 0).expanded (0, 2); });
+    }
+
+    for (auto& button : switchButtons)
+    {
+        button.setTitle (button.getButtonText());
+        button.setDescription (button.getTooltip());
+        button.setHelpText (text (switchKeysHelp));
+        focusOutline.add (button, [&button] { return button.getBounds().expanded (3); });
+    }
+
+    correlationReadout.setTitle (text ("CORRELACI\xc3\x93N"));
+    meterLeft.channel = "L";
+    meterRight.channel = "R";
+    meterLeft.setTitle ("NIVEL L");
+    meterRight.setTitle ("NIVEL R");
+}
+
+ReadoutValue TamskZunbelEditor::correlationAsRead()
+{
+    return { [this] { return (double) shownCorrelation; },
+             [this] { return text ("Correlaci\xc3\xb3n ") + juce::String ((double) shownCorrelation, 2); },
+             { { -1.0, 1.0 }, 0.01 } };
+}
+
+std::vector<juce::Component*> TamskZunbelEditor::controlsInOrder()
+{
+    std::vector<juce::Component*> order { &gainKnob.slider, &panKnob.slider, &widthKnob.slider, &bassHzKnob.slider };
+    for (auto& button : switchButtons)
+        order.push_back (&button);
+    order.insert (order.end(), { &correlationReadout, &meterLeft, &meterRight });
+    return order;
+}
+
+std::unique_ptr<juce::ComponentTraverser> TamskZunbelEditor::createFocusTraverser()
+{
+    return std::make_unique<ControlOrder> (controlsInOrder(), ControlOrder::Purpose::reading);
+}
+
+std::unique_ptr<juce::ComponentTraverser> TamskZunbelEditor::createKeyboardFocusTraverser()
+{
+    return std::make_unique<ControlOrder> (controlsInOrder(), ControlOrder::Purpose::keyboard);
+}
+
+std::unique_ptr<juce::AccessibilityHandler> TamskZunbelEditor::createAccessibilityHandler()
+{
+    return std::make_unique<juce::AccessibilityHandler> (*this, juce::AccessibilityRole::group);
+}
+
+// The window itself takes the keyboard focus when it gets it (so that keys reach it at all); Tab
+// then goes on to the first control, Shift+Tab to the last. From a control, the framework moves
+// the focus on in the order above.
+bool TamskZunbelEditor::keyPressed (const juce::KeyPress& key)
+{
+    const auto modifiers = key.getModifiers();
+    if (key.getKeyCode() != juce::KeyPress::tabKey || ! hasKeyboardFocus (false)
+        || modifiers.withoutFlags (juce::ModifierKeys::shiftModifier).isAnyModifierKeyDown())
+        return false;
+
+    const auto controls = createKeyboardFocusTraverser()->getAllComponents (this);
+    if (! controls.empty())
+        (modifiers.isShiftDown() ? controls.back() : controls.front())->grabKeyboardFocus();
+    return true;
 }
 
 void TamskZunbelEditor::resized()
@@ -148,4 +260,7 @@ void TamskZunbelEditor::resized()
     meterLeft.setBounds (m.removeFromLeft (m.getWidth() / 2 - 3));
     m.removeFromLeft (6);
     meterRight.setBounds (m);
+
+    correlationReadout.setBounds (correlationArea);
+    focusOutline.update();
 }

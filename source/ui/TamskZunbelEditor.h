@@ -1,6 +1,9 @@
 #pragma once
 
+#include "AccessibleReadout.h"
+#include "FocusOutline.h"
 #include "LayerPicture.h"
+#include "OrvelKnob.h"
 #include "OrvelLadderMeter.h"
 #include "OrvelLookAndFeel.h"
 #include "OrvelPillButton.h"
@@ -13,7 +16,9 @@
 #include <memory>
 
 // The plug-in's window: header, four knobs, six switches with the correlation display, two
-// ladder meters and a footer, refreshed from the processor's meters every 33 ms.
+// ladder meters and a footer, refreshed from the processor's meters every 33 ms. Keyboard and
+// assistive technology go through the controls in one order: the knobs from left to right, the
+// switches, then the correlation display and the two meters (which are read, not focused).
 class TamskZunbelEditor : public juce::AudioProcessorEditor,
                           private juce::Timer
 {
@@ -24,17 +29,24 @@ public:
     void paint (juce::Graphics&) override;
     void paintOverChildren (juce::Graphics&) override;
     void resized() override;
+    bool keyPressed (const juce::KeyPress&) override;
 
 private:
     struct LabelledKnob
     {
-        juce::Slider slider;
+        OrvelKnob slider;
         juce::Label label;
         std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> attachment;
     };
 
     void timerCallback() override;
     void setupKnob (LabelledKnob& knob, const juce::String& parameterId, const juce::String& title);
+    void setupAccessibility();
+    ReadoutValue correlationAsRead();
+    std::vector<juce::Component*> controlsInOrder();
+    std::unique_ptr<juce::ComponentTraverser> createFocusTraverser() override;
+    std::unique_ptr<juce::ComponentTraverser> createKeyboardFocusTraverser() override;
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
     void paintStaticLayers (juce::Graphics&);
     void paintTitleRow (juce::Graphics&);
     void paintCorrelation (juce::Graphics&, bool troughDrawn);
@@ -63,6 +75,11 @@ private:
     OrvelLadderMeter meterLeft, meterRight;
 
     float shownCorrelation = 1.0f;
+
+    // The correlation display as assistive technology reads it ("Correlación 0.95").
+    AccessibleReadout correlationReadout { correlationAsRead() };
+
+    FocusOutline focusOutline { *this };
 
     // The correlation display's texts, laid out once per layout: the read-out changes with most
     // ticks, and comes back to the same few values.

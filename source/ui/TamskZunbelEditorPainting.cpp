@@ -177,9 +177,10 @@ void TamskZunbelEditor::paint (juce::Graphics& g)
     paintCaptions (g);
 }
 
-void TamskZunbelEditor::paintOverChildren (juce::Graphics&)
+void TamskZunbelEditor::paintOverChildren (juce::Graphics& g)
 {
     panelFromPicture = false;
+    focusOutline.paint (g);
 }
 
 // The switch panel drawn as a paint of the window that repaints just that panel draws it, without

@@ -14,11 +14,13 @@ struct TamskZunbelEditorInspector
     juce::Rectangle<int> meterPanelArea() const { return editor.meterPanelArea; }
     juce::Rectangle<int> correlationArea() const { return editor.correlationArea; }
 
-    juce::Slider& slider (int index) const { return knob (index).slider; }
+    OrvelKnob& slider (int index) const { return knob (index).slider; }
     juce::Label& knobLabel (int index) const { return knob (index).label; }
     OrvelPillButton& switchButton (int index) const { return editor.switchButtons[(size_t) index]; }
     OrvelLadderMeter& meterLeft() const { return editor.meterLeft; }
     OrvelLadderMeter& meterRight() const { return editor.meterRight; }
+    juce::Component& correlationReadout() const { return editor.correlationReadout; }
+    juce::Rectangle<int> focusOutline() const { return editor.focusOutline.area(); }
 
     float& shownCorrelation() const { return editor.shownCorrelation; }
     juce::Image& wordmarkImage() const { return editor.wordmarkImage; }

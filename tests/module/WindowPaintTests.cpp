@@ -10,8 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
+#include "ScreenPixels.h"   // X11, after the headers its names would clash with
 
 #include <algorithm>
 #include <cstdlib>
@@ -54,25 +53,6 @@ namespace
         TamskZunbelEditor editor (processor);
         editor.setSize (width, height);
         return TamskZunbelEditorInspector (editor).switchButton (3).getBounds();
-    }
-
-    // The screen's pixels over an area, as the display server shows them.
-    std::vector<juce::uint32> screenPixels (juce::Rectangle<int> area)
-    {
-        std::vector<juce::uint32> pixels;
-        if (Display* display = XOpenDisplay (nullptr))
-        {
-            if (XImage* image = XGetImage (display, DefaultRootWindow (display), area.getX(), area.getY(),
-                                           (unsigned) area.getWidth(), (unsigned) area.getHeight(), AllPlanes, ZPixmap))
-            {
-                for (int y = 0; y < area.getHeight(); ++y)
-                    for (int x = 0; x < area.getWidth(); ++x)
-                        pixels.push_back ((juce::uint32) XGetPixel (image, x, y));
-                XDestroyImage (image);
-            }
-            XCloseDisplay (display);
-        }
-        return pixels;
     }
 }
 

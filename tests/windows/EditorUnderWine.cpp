@@ -5,33 +5,15 @@
 // Exit code 0 when the editor opened, drew its panel (not a blank window), and closed again with
 // the instance released.
 
-#include "Vst3Plugin.h"
+#include "HostWindow.h"
 
 #include <juce_graphics/juce_graphics.h>
 
-#include <windows.h>
-
 #include <iostream>
-
-using namespace Steinberg;
+#include <optional>
 
 namespace
 {
-    void pumpMessages (int milliseconds)
-    {
-        const auto end = GetTickCount64() + (ULONGLONG) milliseconds;
-        while (GetTickCount64() < end)
-        {
-            MSG message;
-            while (PeekMessageW (&message, nullptr, 0, 0, PM_REMOVE))
-            {
-                TranslateMessage (&message);
-                DispatchMessageW (&message);
-            }
-            Sleep (5);
-        }
-    }
-
     juce::Image capture (HWND window, int width, int height)
     {
         juce::Image image (juce::Image::RGB, width, height, true, juce::SoftwareImageType());
@@ -91,32 +73,18 @@ int main (int argc, char** argv)
         return 1;
     }
 
-    auto* view = plugin.controller->createView (Vst::ViewType::kEditor);
-    if (view == nullptr || view->isPlatformTypeSupported (kPlatformTypeHWND) != kResultTrue)
+    std::optional<HostWindow> window;
+    window.emplace (plugin);
+    if (! window->isOpen())
     {
-        std::cerr << "the controller gave no editor for a window\n";
+        std::cerr << "the controller gave no editor for a window, or it did not attach\n";
         return 1;
     }
-    ViewRect size;
-    view->getSize (&size);
-    const int width = size.getWidth(), height = size.getHeight();
-
-    WNDCLASSW windowClass {};
-    windowClass.lpfnWndProc = DefWindowProcW;
-    windowClass.hInstance = GetModuleHandleW (nullptr);
-    windowClass.lpszClassName = L"ZunbelTestHostWindow";
-    RegisterClassW (&windowClass);
-    RECT frame { 0, 0, width, height };
-    AdjustWindowRect (&frame, WS_OVERLAPPEDWINDOW, FALSE);
-    HWND window = CreateWindowW (windowClass.lpszClassName, L"Kestrune Zunbel", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
-                                 0, 0, frame.right - frame.left, frame.bottom - frame.top,
-                                 nullptr, nullptr, windowClass.hInstance, nullptr);
-
-    const auto attached = view->attached (window, kPlatformTypeHWND);
-    std::cout << "editor " << width << " x " << height << ", attached: " << (attached == kResultOk ? "yes" : "no") << std::endl;
+    const int width = window->width(), height = window->height();
+    std::cout << "editor " << width << " x " << height << ", attached" << std::endl;
     pumpMessages (3000);
 
-    const auto image = capture (window, width, height);
+    const auto image = capture (window->handle(), width, height);
     const auto output = juce::File::getCurrentWorkingDirectory().getChildFile (juce::String (argv[1]));
     output.deleteFile();
     juce::FileOutputStream stream (output);
@@ -124,16 +92,12 @@ int main (int argc, char** argv)
     const auto colours = distinctColours (image);
     std::cout << "captured " << colours << " distinct colours into " << output.getFullPathName() << std::endl;
 
-    std::cout << "removing the editor" << std::endl;
-    view->removed();
-    std::cout << "releasing the view" << std::endl;
-    view->release();
-    pumpMessages (200);
-    DestroyWindow (window);
+    std::cout << "removing the editor and closing its window" << std::endl;
+    window.reset();
     std::cout << "closing the instance" << std::endl;
     const bool closed = plugin.close();
     std::cout << "editor closed; component and controller released: " << (closed ? "yes" : "no") << std::endl;
 
     // The panel alone, with its gradients, knobs and text, shows thousands of colours.
-    return attached == kResultOk && saved && colours > 500 && closed ? 0 : 1;
+    return saved && colours > 500 && closed ? 0 : 1;
 }
