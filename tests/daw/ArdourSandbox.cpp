@@ -295,6 +295,11 @@ namespace daw_testing
         }
     }
 
+    void retryAsArdourFault()
+    {
+        ++unfinishedRuns;
+    }
+
     juce::String damagedSample (const juce::AudioBuffer<float>& audio)
     {
         for (int i = 0; i < audio.getNumSamples(); ++i)

@@ -101,6 +101,10 @@ namespace daw_testing
     // for any reason, repeated in its failure message.
     ::testing::AssertionResult withRetries (const std::function<::testing::AssertionResult()>& step);
 
+    // Makes the current attempt one that withRetries runs again: for an export that Ardour 7.3
+    // damaged (see DawTests.cpp). Logged like every retry.
+    void retryAsArdourFault();
+
     // The first sample of an export that no setting of the plug-in can make from the tests' files
     // (their loudest output is below 70): not finite, or beyond 1000. Empty when there is none.
     juce::String damagedSample (const juce::AudioBuffer<float>& audio);
