@@ -8,6 +8,7 @@
 #include "ArdourSandbox.h"
 
 #include "ParamIDs.h"
+#include "ProcessorHelpers.h"
 #include "TamskZunbelProcessor.h"
 
 #include <iostream>
@@ -15,6 +16,7 @@
 
 using namespace daw_testing;
 using namespace tool_testing;
+using testing_helpers::firstDifference;
 
 namespace
 {
@@ -135,15 +137,6 @@ namespace
         if (! run.finished)
             return ::testing::AssertionFailure() << "step 'reload': " << run.output;
         return ::testing::AssertionSuccess();
-    }
-
-    int firstDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
-    {
-        for (int i = 0; i < a.getNumSamples(); ++i)
-            for (int c = 0; c < 2; ++c)
-                if (! juce::exactlyEqual (a.getSample (c, i), b.getSample (c, i)))
-                    return i;
-        return -1;
     }
 }
 

@@ -111,15 +111,6 @@ namespace
         return output;
     }
 
-    int firstDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
-    {
-        for (int i = 0; i < a.getNumSamples(); ++i)
-            for (int c = 0; c < 2; ++c)
-                if (! juce::exactlyEqual (a.getSample (c, i), b.getSample (c, i)))
-                    return i;
-        return -1;
-    }
-
     const PointCase pointCases[] {
         { "OneSwitchMidBlock",         512,  { { ParamIDs::invertL, 0, 0.0f }, { ParamIDs::invertL, 200, 1.0f } }, 512 + 200 },
         { "SeveralParametersApart",    512,  { { ParamIDs::gain, 100, -6.0f }, { ParamIDs::width, 300, 0.0f },
@@ -153,9 +144,9 @@ TEST_P (ParameterPoints, TakeEffectOnTheirSampleAsTheProcessorDoesInPieces)
     const auto expected = renderInProcess (input, c.blockSize, points);
     const auto unchanged = renderInProcess (input, c.blockSize, {});
 
-    EXPECT_EQ (firstDifference (expected, unchanged), c.firstChange) << "the in-process reference";
-    EXPECT_EQ (firstDifference (throughModule, unchanged), c.firstChange) << "the module";
-    EXPECT_EQ (firstDifference (throughModule, expected), -1) << "the module differs from the processor run in pieces";
+    EXPECT_EQ (testing_helpers::firstDifference (expected, unchanged), c.firstChange) << "the in-process reference";
+    EXPECT_EQ (testing_helpers::firstDifference (throughModule, unchanged), c.firstChange) << "the module";
+    EXPECT_EQ (testing_helpers::firstDifference (throughModule, expected), -1) << "the module differs from the processor run in pieces";
 }
 
 INSTANTIATE_TEST_SUITE_P (Vst3, ParameterPoints, ::testing::ValuesIn (pointCases),

@@ -40,6 +40,17 @@ namespace testing_helpers
         return p;
     }
 
+    // The first sample at which the two stereo buffers differ in either channel, bit for bit; -1
+    // when they are the same.
+    inline int firstDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
+    {
+        for (int i = 0; i < a.getNumSamples(); ++i)
+            for (int c = 0; c < 2; ++c)
+                if (! juce::exactlyEqual (a.getSample (c, i), b.getSample (c, i)))
+                    return i;
+        return -1;
+    }
+
     inline juce::AudioBuffer<float> noise (int numChannels, int numSamples, unsigned seed, float level = 0.5f)
     {
         juce::AudioBuffer<float> buffer (numChannels, numSamples);
