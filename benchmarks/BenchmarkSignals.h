@@ -37,14 +37,13 @@ namespace bench
         return p;
     }
 
-    // One block per iteration, each starting from the same input so the work per iteration
-    // stays the same; process is given the block and its index. With distinctBlocks above one,
-    // the blocks take turns through that many different stretches of noise, so that levels and
-    // peaks change from block to block as they do in real audio.
+    // One block of n samples per iteration, each starting from the same input so the work per
+    // iteration stays the same; process is given the block and its index. With distinctBlocks
+    // above one, the blocks take turns through that many different stretches of noise, so that
+    // levels and peaks change from block to block as they do in real audio.
     template <typename Process>
-    void repeatBlock (benchmark::State& state, Process&& process, int distinctBlocks = 1)
+    void repeatBlocksOf (benchmark::State& state, int n, Process&& process, int distinctBlocks = 1)
     {
-        const int n = (int) state.range (0);
         const auto source = noise (n * distinctBlocks);
         juce::AudioBuffer<float> work (2, n);
         juce::ScopedNoDenormals noDenormals;
@@ -59,6 +58,13 @@ namespace bench
             benchmark::ClobberMemory();
         }
         state.SetItemsProcessed (state.iterations() * n);
+    }
+
+    // The same with blocks as long as the benchmark's argument.
+    template <typename Process>
+    void repeatBlock (benchmark::State& state, Process&& process, int distinctBlocks = 1)
+    {
+        repeatBlocksOf (state, (int) state.range (0), process, distinctBlocks);
     }
 
     // A processor prepared for the block size and timed on repeated blocks.

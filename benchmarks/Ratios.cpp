@@ -63,6 +63,11 @@ namespace
         for (int n : { 32, 64, 128, 512 })
             r.push_back ({ "per frame vs peer balance LV2, defaults", "HostedDefault/" + std::to_string (n),
                            "PeerBalance/" + std::to_string (n), n == 512 ? 0.7 : 1.0 });
+        // The raw loops, no framework hosting on either side: the VST3 module as a DAW calls it
+        // against the peer through lilv, per stereo frame.
+        for (int n : { 32, 64, 128, 512 })
+            r.push_back ({ "raw loop per frame vs peer through lilv", "RawModule/" + std::to_string (n),
+                           "RawPeer/" + std::to_string (n), 1.0 });
         // Per stereo frame of a 512-sample block, with parameter points against none.
         for (int points : { 1, 4, 16 })
             r.push_back ({ "512-sample block with points vs none", "RawModulePoints/" + std::to_string (points),
@@ -95,16 +100,21 @@ void RatioReporter::printTable() const
             std::snprintf (target, sizeof (target), "%s%.2f", ratio <= row.target ? "<=" : "!>", row.target);
         std::printf ("%-40s %-28s %14.1f %14.1f %8.3f %8s\n", row.what, row.measured.c_str(), m, b, ratio, target);
     }
-    // The plug-in's own cost per block through the host path: what it takes above the floor
-    // module, which passes the framework's code with the same buses and parameters.
-    for (int n : { 32, 64, 128, 512 })
+    // The plug-in's own cost per block: what it takes above the floor module, which passes the
+    // framework's code with the same buses and parameters (through the framework's hosting, and
+    // in the raw loop).
+    const auto ownAboveFloor = [this] (const char* what, const std::string& plugin, const std::string& floorModule)
     {
-        const auto size = std::to_string (n);
-        const double own = nanoseconds ("HostedDefault/" + size), floor = nanoseconds ("FloorModule/" + size);
-        if (own >= 0 && floor > 0)
-            std::printf ("%-40s %-28s %14.1f %14.1f %8s %8s\n", "own ns per block above the floor", ("HostedDefault/" + size).c_str(),
-                         own - floor, floor, "-", "-");
-    }
+        for (int n : { 32, 64, 128, 512 })
+        {
+            const auto size = std::to_string (n);
+            const double own = nanoseconds (plugin + size), floor = nanoseconds (floorModule + size);
+            if (own >= 0 && floor > 0)
+                std::printf ("%-40s %-28s %14.1f %14.1f %8s %8s\n", what, (plugin + size).c_str(), own - floor, floor, "-", "-");
+        }
+    };
+    ownAboveFloor ("own ns per block above the floor", "HostedDefault/", "FloorModule/");
+    ownAboveFloor ("raw loop: own ns above the floor", "RawModule/", "RawFloor/");
     for (const auto& [name, multiple] : realTime)
         std::printf ("%-40s %-28s %14.1f %14s %8.1f %8s\n", "render, times faster than real time", name.c_str(),
                      nanoseconds (name), "-", multiple, multiple >= 300.0 ? ">=300" : "!<300");

@@ -1,24 +1,87 @@
 // The built module driven through the VST3 interfaces alone, as a DAW drives it: a process call
-// per block with a parameter-change list and a process context, no framework hosting around it.
-// RawModulePoints times a 512-sample block with 0, 1, 4 or 16 parameter points spread over it
-// (each point starts a new piece of the block); the ratio table gives their cost per stereo frame
-// against the block without points.
+// per block with a parameter-change list, a list for the changes the plug-in reports back and a
+// process context, no framework hosting around it.
+//   RawModule and RawFloor: the plug-in at its defaults and the floor module (the plug-in's buses
+//   and parameters, no processing) at 32 to 512 samples; the ratio table sets the plug-in against
+//   the peer's raw LV2 loop (RawLv2Benchmarks.cpp) per stereo frame.
+//   RawModulePoints: a 512-sample block with 0, 1, 4 or 16 parameter points spread over it (each
+//   point starts a new piece of the block), against the block without points.
 
-#include "BenchmarkSignals.h"
 #include "HostParameterChanges.h"
+#include "BenchmarkSignals.h"
 #include "Vst3Plugin.h"
-
-#include <benchmark/benchmark.h>
 
 namespace
 {
+    constexpr double rawSampleRate = 48000.0;
+    constexpr int distinctBlocks = 64;   // changing levels, as in real audio
+
+    // A DAW's timeline while it plays: 120 bpm in 4/4, moving on by each block.
+    struct PlayingTimeline
+    {
+        PlayingTimeline()
+        {
+            context.state = Steinberg::Vst::ProcessContext::kPlaying | Steinberg::Vst::ProcessContext::kTempoValid
+                          | Steinberg::Vst::ProcessContext::kTimeSigValid | Steinberg::Vst::ProcessContext::kProjectTimeMusicValid
+                          | Steinberg::Vst::ProcessContext::kContTimeValid;
+            context.sampleRate = rawSampleRate;
+            context.tempo = 120.0;
+            context.timeSigNumerator = 4;
+            context.timeSigDenominator = 4;
+        }
+
+        void advance (int numSamples)
+        {
+            context.projectTimeSamples += numSamples;
+            context.continousTimeSamples += numSamples;
+            context.projectTimeMusic += numSamples / rawSampleRate * 2.0;
+        }
+
+        Steinberg::Vst::ProcessContext context {};
+    };
+
+    void timeRawModule (benchmark::State& state, vst3_host::LoadedModule& module)
+    {
+        const auto blockSize = (int) state.range (0);
+        vst3_host::Plugin plugin (module, rawSampleRate, blockSize);
+        if (! plugin.isValid())
+        {
+            state.SkipWithError ("cannot load the module");
+            return;
+        }
+
+        vst3_host::HostParameterChanges none, reported;
+        PlayingTimeline timeline;
+        plugin.processContext = &timeline.context;
+        plugin.outputChanges = &reported;
+
+        bench::repeatBlocksOf (state, blockSize, [&] (juce::AudioBuffer<float>& work, long)
+        {
+            reported.clear();
+            plugin.process (work.getWritePointer (0), work.getWritePointer (1), blockSize, &none);
+            timeline.advance (blockSize);
+        }, distinctBlocks);
+    }
+
+    void RawModule (benchmark::State& state)
+    {
+        vst3_host::LoadedModule module;
+        timeRawModule (state, module);
+    }
+
+    void RawFloor (benchmark::State& state)
+    {
+        vst3_host::LoadedModule module (ZUNBEL_FLOOR_BINARY);
+        timeRawModule (state, module);
+    }
+
     void RawModulePoints (benchmark::State& state)
     {
         constexpr int blockSize = 512;
         const auto numPoints = (int) state.range (0);
 
         vst3_host::LoadedModule module;
-        vst3_host::Plugin plugin (module, 48000.0, blockSize);
+        vst3_host::Plugin plugin (module, rawSampleRate, blockSize);
         if (! plugin.isValid())
         {
             state.SkipWithError ("cannot load the module");
@@ -34,26 +97,17 @@ namespace
                 lists[(size_t) list].add (width, (p + 1) * blockSize / (numPoints + 1), (p + list) % 2 == 0 ? 0.4 : 0.6);
         vst3_host::HostParameterChanges none;
 
-        const auto source = bench::noise (blockSize * 64);
-        juce::AudioBuffer<float> work (2, blockSize);
-        juce::ScopedNoDenormals noDenormals;
-        long block = 0;
-        for (auto _ : state)
+        bench::repeatBlocksOf (state, blockSize, [&] (juce::AudioBuffer<float>& work, long block)
         {
-            const int start = (int) (block % 64) * blockSize;
-            work.copyFrom (0, 0, source, 0, start, blockSize);
-            work.copyFrom (1, 0, source, 1, start, blockSize);
-            plugin.process (work.getWritePointer (0), work.getWritePointer (1), blockSize,
-                            numPoints > 0 ? &lists[(size_t) (block % 2)] : &none);
-            ++block;
-            benchmark::DoNotOptimize (work.getReadPointer (0));
-            benchmark::ClobberMemory();
-        }
-        state.SetItemsProcessed (state.iterations() * blockSize);
+            plugin.process (work.getWritePointer (0), work.getWritePointer (1), blockSize, numPoints > 0 ? &lists[(size_t) (block % 2)] : &none);
+        }, distinctBlocks);
     }
 
     const bool registered = []
     {
+        for (auto* b : { benchmark::RegisterBenchmark ("RawModule", RawModule),
+                         benchmark::RegisterBenchmark ("RawFloor", RawFloor) })
+            b->Arg (32)->Arg (64)->Arg (128)->Arg (512);
         benchmark::RegisterBenchmark ("RawModulePoints", RawModulePoints)->Arg (0)->Arg (1)->Arg (4)->Arg (16);
         return true;
     }();

@@ -12,7 +12,13 @@ namespace daw_testing
     {
         const juce::File scripts { ZUNBEL_DAW_DIR "/lua" };
         const juce::File exportPresets { ZUNBEL_DAW_DIR "/export" };
-        constexpr int processTimeoutSeconds = 300;
+        // Investigation by hand: ZUNBEL_ARDOUR_WRAPPER puts a command before Ardour's Lua tool (valgrind,
+        // say, with its options), and ZUNBEL_ARDOUR_TIMEOUT gives such a slow run more time.
+        int processTimeoutSeconds()
+        {
+            const auto* text = std::getenv ("ZUNBEL_ARDOUR_TIMEOUT");
+            return text != nullptr ? juce::jmax (1, juce::String (text).getIntValue()) : 300;
+        }
 
         // Ardour runs that ended before their script's end, in this process.
         std::atomic<int> unfinishedRuns { 0 };
@@ -45,7 +51,7 @@ namespace daw_testing
             std::vector<std::string> words;
             for (const auto& word : command)
                 words.push_back (word.toStdString());
-            const auto result = child_run::run (words, child_run::Capture::both, processTimeoutSeconds);
+            const auto result = child_run::run (words, child_run::Capture::both, processTimeoutSeconds());
             return { juce::String (result.output) + juce::String (result.startError),
                      result.ending == child_run::Ending::timedOut,
                      result.ending == child_run::Ending::signalled ? result.signal : 0,
@@ -127,8 +133,10 @@ namespace daw_testing
     {
         // Ardour honours VST3_PATH while its configuration keeps the default search path.
         auto command = inPrivateHome();
-        command.addArray ({ "VST3_PATH=" + bundle.getParentDirectory().getFullPathName(), ZUNBEL_ARDOUR_LUA,
-                            scripts.getChildFile (script).getFullPathName() });
+        command.add ("VST3_PATH=" + bundle.getParentDirectory().getFullPathName());
+        if (const auto* wrapper = std::getenv ("ZUNBEL_ARDOUR_WRAPPER"))
+            command.addTokens (wrapper, " ", "\"'");
+        command.addArray ({ ZUNBEL_ARDOUR_LUA, scripts.getChildFile (script).getFullPathName() });
         command.addArray (arguments);
 
         const auto result = runProcess (command);

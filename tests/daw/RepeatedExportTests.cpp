@@ -4,6 +4,8 @@
 // same session with a pass-through plug-in that does not use the framework. Run by hand:
 //   ZUNBEL_DAW_REPEATS=100 build/tests/zunbel_daw_tests --gtest_also_run_disabled_tests \
 //       --gtest_filter='ArdourRepeated.*'
+// ZUNBEL_DAW_VARIANTS=active,control keeps only the variants named; ZUNBEL_ARDOUR_WRAPPER runs
+// Ardour's Lua tool under another command (see ArdourSandbox.cpp), valgrind's memcheck for one.
 // Ardour's core dumps are kept (the core size limit is lifted for it) in the folder ardour-cores
 // of the working folder, where the system's core pattern (a plain file name) puts them.
 
@@ -13,6 +15,7 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <iostream>
 #include <map>
 
@@ -55,6 +58,14 @@ TEST (ArdourRepeated, DISABLED_ExportsCountedWithThePluginActiveSwitchedOffAndRe
     variants.push_back ({ "control", {} });
     variants.back().setup.pluginName = "Zunbel Control";
    #endif
+
+    // ZUNBEL_DAW_VARIANTS (names separated by commas) keeps only those variants, for slow runs.
+    if (const auto* only = std::getenv ("ZUNBEL_DAW_VARIANTS"))
+    {
+        const auto kept = juce::StringArray::fromTokens (only, ",", "");
+        variants.erase (std::remove_if (variants.begin(), variants.end(), [&] (const Variant& v) { return ! kept.contains (v.name); }),
+                        variants.end());
+    }
 
     for (auto& v : variants)
     {

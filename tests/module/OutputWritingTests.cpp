@@ -80,10 +80,16 @@ TEST (OutputWriting, EveryOutputSampleIsTheChainsForEveryBlockLengthInPlaceOrNot
     vst3_host::LoadedModule module;
     ASSERT_NE (module.factory, nullptr) << vst3_host::loadError();
 
+    // In place; separate buffers; and crossed: each output channel is the other channel's input
+    // buffer, so a module that wrote one output before it had read both inputs would show.
+    enum class Buffers { inPlace, separate, crossed };
+    const std::pair<Buffers, const char*> arrangements[] { { Buffers::inPlace, ", in place" }, { Buffers::separate, ", separate buffers" },
+                                                           { Buffers::crossed, ", each output on the other input" } };
+
     for (const int numSamples : { 1, 32, 333, 1024 })
-        for (const bool inPlace : { true, false })
+        for (const auto& [buffers, name] : arrangements)
         {
-            SCOPED_TRACE ("block of " + std::to_string (numSamples) + (inPlace ? ", in place" : ", separate buffers"));
+            SCOPED_TRACE ("block of " + std::to_string (numSamples) + name);
             Reference reference (module, numSamples);
             ASSERT_TRUE (reference.processed);
             vst3_host::Plugin plugin (module, 48000.0, maxBlock);
@@ -95,11 +101,11 @@ TEST (OutputWriting, EveryOutputSampleIsTheChainsForEveryBlockLengthInPlaceOrNot
                 auto inLeft = noise (numSamples, 2u * (unsigned) b), inRight = noise (numSamples, 2u * (unsigned) b + 1);
                 std::vector<float> outLeft ((size_t) numSamples, marker), outRight ((size_t) numSamples, marker);
                 float* ins[] { inLeft.data(), inRight.data() };
-                float* outs[] { inPlace ? inLeft.data() : outLeft.data(), inPlace ? inRight.data() : outRight.data() };
+                auto& left = buffers == Buffers::inPlace ? inLeft : buffers == Buffers::separate ? outLeft : inRight;
+                auto& right = buffers == Buffers::inPlace ? inRight : buffers == Buffers::separate ? outRight : inLeft;
+                float* outs[] { left.data(), right.data() };
                 ASSERT_EQ (plugin.processBuses (numSamples, ins, 2, outs, 2), kResultTrue);
 
-                const auto& left = inPlace ? inLeft : outLeft;
-                const auto& right = inPlace ? inRight : outRight;
                 ASSERT_TRUE (sameSamples (left, reference.outputs[(size_t) b][0], "left"));
                 ASSERT_TRUE (sameSamples (right, reference.outputs[(size_t) b][1], "right"));
             }

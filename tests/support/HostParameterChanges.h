@@ -20,6 +20,8 @@ namespace vst3_host
         // must come in the order of their offsets.
         void add (Steinberg::Vst::ParamID id, Steinberg::int32 offset, double value);
 
+        void clear() { queues.clear(); }
+
         Steinberg::int32 PLUGIN_API getParameterCount() override { return (Steinberg::int32) queues.size(); }
         Steinberg::Vst::IParamValueQueue* PLUGIN_API getParameterData (Steinberg::int32 index) override;
         Steinberg::Vst::IParamValueQueue* PLUGIN_API addParameterData (const Steinberg::Vst::ParamID& id,

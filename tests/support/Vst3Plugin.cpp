@@ -76,9 +76,11 @@ namespace vst3_host
         return handle != nullptr ? findSymbol (handle, name) : nullptr;
     }
 
-    LoadedModule::LoadedModule()
+    LoadedModule::LoadedModule() : LoadedModule (bundleBinary()) {}
+
+    LoadedModule::LoadedModule (const juce::String& binary)
     {
-        handle = openModule (bundleBinary());
+        handle = openModule (binary);
         if (handle == nullptr)
             return;
         using GetFactory = IPluginFactory* (PLUGIN_API*) ();
@@ -280,6 +282,8 @@ namespace vst3_host
         data.inputs = &in;
         data.outputs = &out;
         data.inputParameterChanges = changes;
+        data.outputParameterChanges = outputChanges;
+        data.processContext = processContext;
         return processor->process (data);
     }
 

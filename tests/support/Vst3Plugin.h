@@ -27,6 +27,7 @@ namespace vst3_host
     struct LoadedModule
     {
         LoadedModule();
+        explicit LoadedModule (const juce::String& binary);   // another module than the plug-in's
         ~LoadedModule();
 
         // An exported function of the module, or null.
@@ -78,6 +79,11 @@ namespace vst3_host
         Steinberg::tresult processBuses (int numSamples, float** inputs, int numInputChannels,
                                          float** outputs, int numOutputChannels,
                                          Steinberg::Vst::IParameterChanges* changes = nullptr);
+
+        // What a DAW passes with every block besides the audio: its timeline, and a list for the
+        // parameter changes the plug-in reports back (emptied before each block). Null by default.
+        Steinberg::Vst::ProcessContext* processContext = nullptr;
+        Steinberg::Vst::IParameterChanges* outputChanges = nullptr;
 
         // The host's side of the controller's calls: edits and restart requests.
         void setComponentHandler (Steinberg::Vst::IComponentHandler* handler) { controller->setComponentHandler (handler); }
