@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
 
 namespace daw_testing
@@ -308,13 +309,30 @@ namespace daw_testing
         ++unfinishedRuns;
     }
 
-    juce::String damagedSample (const juce::AudioBuffer<float>& audio)
+    juce::String damagedSample (const juce::AudioBuffer<float>& audio, int cycle)
     {
+        // The first damaged sample, then where the damage lies: how many samples, and the first
+        // few with their place in the process cycle and their bits, which tell a stray value from
+        // memory that was never audio.
+        juce::String first, listed;
+        int count = 0;
         for (int i = 0; i < audio.getNumSamples(); ++i)
             for (int c = 0; c < audio.getNumChannels(); ++c)
                 if (const auto v = audio.getSample (c, i); ! std::isfinite (v) || std::abs (v) > 1000.0f)
-                    return "sample " + juce::String (i) + " of channel " + juce::String (c) + " is " + juce::String (v);
-        return {};
+                {
+                    if (count++ == 0)
+                        first = "sample " + juce::String (i) + " of channel " + juce::String (c) + " is " + juce::String (v);
+                    if (count <= 8)
+                    {
+                        juce::uint32 bits = 0;
+                        std::memcpy (&bits, &v, sizeof (bits));
+                        listed << " " << i << (cycle > 0 ? "@" + juce::String (i % cycle) : juce::String()) << "/ch" << c
+                               << "=0x" << juce::String::toHexString ((int) bits);
+                    }
+                }
+        if (count == 0)
+            return {};
+        return first + " (" + juce::String (count) + " damaged samples; sample@place in cycle/channel=bits:" + listed + ")";
     }
 
     std::vector<double> reportedParameters (const ArdourRun& run)

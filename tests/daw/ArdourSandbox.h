@@ -107,7 +107,8 @@ namespace daw_testing
 
     // The first sample of an export that no setting of the plug-in can make from the tests' files
     // (their loudest output is below 70): not finite, or beyond 1000. Empty when there is none.
-    juce::String damagedSample (const juce::AudioBuffer<float>& audio);
+    // With Ardour's process cycle (in samples), the places of the damage in their cycles are named.
+    juce::String damagedSample (const juce::AudioBuffer<float>& audio, int cycle = 0);
 
     // "parameter|index|label|value" lines of a load: the normalised values by index.
     std::vector<double> reportedParameters (const ArdourRun& run);

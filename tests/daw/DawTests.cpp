@@ -114,7 +114,7 @@ namespace
             // switched off or with a pass-through control built without the framework, so its
             // source is not settled; until it is, a damaged export is retried, and every retry is
             // named in the stage's summary and in a failing test's message.
-            if (const auto corrupted = damagedSample (result.audio); corrupted.isNotEmpty())
+            if (const auto corrupted = damagedSample (result.audio, result.cycle); corrupted.isNotEmpty())
             {
                 retryAsArdourFault();
                 return ::testing::AssertionFailure() << "step 'export " << name << "': damaged export, " << corrupted;

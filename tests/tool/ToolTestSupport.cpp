@@ -167,11 +167,24 @@ namespace tool_testing
             return ::testing::AssertionFailure() << "shape " << actual.getNumChannels() << "x" << actual.getNumSamples()
                                                  << " instead of " << expected.getNumChannels() << "x" << expected.getNumSamples();
 
+        // The first difference, and how far the differences reach: one stray sample, a block of
+        // silence and a drift look alike at their first sample.
         for (int c = 0; c < actual.getNumChannels(); ++c)
+        {
+            int first = -1, last = -1, count = 0, zeros = 0;
             for (int i = 0; i < actual.getNumSamples(); ++i)
                 if (! juce::exactlyEqual (actual.getSample (c, i), expected.getSample (c, i)))
-                    return ::testing::AssertionFailure() << "channel " << c << " sample " << i << ": "
-                                                         << actual.getSample (c, i) << " instead of " << expected.getSample (c, i);
+                {
+                    first = first < 0 ? i : first;
+                    last = i;
+                    ++count;
+                    zeros += actual.getSample (c, i) == 0.0f ? 1 : 0;
+                }
+            if (count > 0)
+                return ::testing::AssertionFailure() << "channel " << c << " sample " << first << ": " << actual.getSample (c, first)
+                                                     << " instead of " << expected.getSample (c, first) << " (" << count
+                                                     << " samples differ, the last at " << last << ", " << zeros << " of them 0)";
+        }
         return ::testing::AssertionSuccess();
     }
 }
