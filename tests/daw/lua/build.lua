@@ -34,6 +34,11 @@ for _, a in ipairs(automation) do
   control:set_automation_state(ARDOUR.AutoState.Play)
 end
 
+-- Ardour saves the plug-in's state as the plug-in holds it, and a value set above reaches the
+-- plug-in with the next process cycle: saved sooner, the session would hold the new values as
+-- Ardour's and the old ones in the plug-in's state, and on loading the old ones could win.
+assert(ARDOUR.LuaAPI.wait_for_process_callback(4, 10000), "the engine ran no process cycle")
+
 if deactivated then
   plugin:deactivate()
 end
