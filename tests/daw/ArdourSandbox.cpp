@@ -292,14 +292,14 @@ namespace daw_testing
             if (result || ! ardourEndedEarly || attempt == attempts)
             {
                 if (! result && retried.isNotEmpty())
-                    result << "\n(attempts retried before this one, Ardour ending early:\n" << retried << ")";
+                    result << "\n(attempts retried before this one:\n" << retried << ")";
                 return result;
             }
 
             const auto line = "attempt " + juce::String (attempt) + " of " + juce::String (attempts) + " retried: "
                             + juce::String (result.message()).upToFirstOccurrenceOf ("\n", false, false);
             retried << line << "\n";
-            std::cout << "Ardour ended early, trying again: " << line << std::endl;
+            std::cout << "Trying again: " << line << std::endl;
             logArdourTrouble (line);
         }
     }

@@ -87,6 +87,7 @@ namespace
                                                     const SessionSetup& setup, const juce::File& state, ArdourExport& result,
                                                     const juce::String& presetName = {})
     {
+        int damagedAttempts = 0;
         return withRetries ([&]() -> ::testing::AssertionResult {
             if (auto built = ardour.buildSession (name, setup); ! built)
                 return built;
@@ -108,16 +109,18 @@ namespace
             if (! run.finished || result.audio.getNumSamples() != fileLength)
                 return ::testing::AssertionFailure() << "step 'export " << name << "': " << result.audio.getNumSamples()
                                                      << " samples\n" << run.output;
-            // Ardour 7.3 now and then writes two garbage samples at the start of a process cycle
-            // of an export (about 1 export in 30 to 40 here), also with the plug-in at its
-            // defaults. No such sample appeared in 109 exports counted with this plug-in, with it
-            // switched off or with a pass-through control built without the framework, so its
-            // source is not settled; until it is, a damaged export is retried, and every retry is
-            // named in the stage's summary and in a failing test's message.
+            // Ardour 7.3 has now and then written two garbage samples at the start of a process
+            // cycle of an export (about 1 export in 30 to 150 here, also with the plug-in at its
+            // defaults; none since the plug-in stopped calling into Ardour after a state load, but
+            // too few exports to say it is gone). A damaged export is run once more, named in the
+            // stage's summary; damaged again, the test fails. A plug-in that damaged one export in
+            // three would fail a run of the stage nearly every time.
             if (const auto corrupted = damagedSample (result.audio, result.cycle); corrupted.isNotEmpty())
             {
-                retryAsArdourFault();
-                return ::testing::AssertionFailure() << "step 'export " << name << "': damaged export, " << corrupted;
+                if (++damagedAttempts < 2)
+                    retryAsArdourFault();
+                return ::testing::AssertionFailure() << "step 'export " << name << "': damaged export (attempt " << damagedAttempts
+                                                     << "), " << corrupted;
             }
             return ::testing::AssertionSuccess();
         });
