@@ -8,6 +8,15 @@
 
 namespace bench
 {
+    // The rate every benchmark runs at, and how many stretches of noise the host-path rows take
+    // turns through (so that levels and peaks change from block to block, as in real audio).
+    constexpr double sampleRate = 48000.0;
+    constexpr int changingBlocks = 64;
+
+    // The peer of the host-path rows: the balance LV2 of Debian's x42-plugins, where Debian puts it.
+    inline const char* const peerBundle = "/usr/lib/lv2/balance.lv2";
+    inline const char* const peerUri = "http://gareus.org/oss/lv2/balance";
+
     inline juce::AudioBuffer<float> noise (int numSamples, int seed = 1)
     {
         juce::AudioBuffer<float> buffer (2, numSamples);
@@ -70,7 +79,7 @@ namespace bench
     // A processor prepared for the block size and timed on repeated blocks.
     inline void processBlocks (benchmark::State& state, juce::AudioProcessor& processor, int distinctBlocks = 1)
     {
-        processor.prepareToPlay (48000.0, (int) state.range (0));
+        processor.prepareToPlay (sampleRate, (int) state.range (0));
         juce::MidiBuffer midi;
         repeatBlock (state, [&] (juce::AudioBuffer<float>& work, long) { processor.processBlock (work, midi); }, distinctBlocks);
         processor.releaseResources();

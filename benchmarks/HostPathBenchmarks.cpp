@@ -18,7 +18,7 @@ namespace
         if (types.isEmpty())
             return {};
         juce::String error;
-        return format.createInstanceFromDescription (*types.getFirst(), 48000.0, blockSize, error);
+        return format.createInstanceFromDescription (*types.getFirst(), bench::sampleRate, blockSize, error);
     }
 
     void timeThroughHost (benchmark::State& state, juce::AudioPluginFormat& format, const juce::String& fileOrIdentifier)
@@ -30,7 +30,7 @@ namespace
             return;
         }
         // Changing blocks: a peak that repeats exactly would let the plug-in skip its dB conversion.
-        bench::processBlocks (state, *plugin, 64);
+        bench::processBlocks (state, *plugin, bench::changingBlocks);
     }
 
     void HostedDefault (benchmark::State& state)
@@ -45,14 +45,11 @@ namespace
         timeThroughHost (state, format, ZUNBEL_FLOOR_BUNDLE);
     }
 
-    // Debian's x42-plugins installs it here; the framework finds it by its URI.
-    const char* const peerBundle = "/usr/lib/lv2/balance.lv2";
-    const char* const peerUri = "http://gareus.org/oss/lv2/balance";
-
+    // The framework finds the peer by its URI.
     void PeerBalance (benchmark::State& state)
     {
         juce::LV2PluginFormat format;
-        timeThroughHost (state, format, peerUri);
+        timeThroughHost (state, format, bench::peerUri);
     }
 
     const bool registered = []
@@ -60,7 +57,7 @@ namespace
         for (auto* b : { benchmark::RegisterBenchmark ("HostedDefault", HostedDefault),
                          benchmark::RegisterBenchmark ("FloorModule", FloorModule) })
             b->Arg (32)->Arg (64)->Arg (128)->Arg (512);
-        if (juce::File (peerBundle).isDirectory())
+        if (juce::File (bench::peerBundle).isDirectory())
             benchmark::RegisterBenchmark ("PeerBalance", PeerBalance)->Arg (32)->Arg (64)->Arg (128)->Arg (512);
         return true;
     }();

@@ -7,15 +7,12 @@
 //   RawModulePoints: a 512-sample block with 0, 1, 4 or 16 parameter points spread over it (each
 //   point starts a new piece of the block), against the block without points.
 
-#include "HostParameterChanges.h"
 #include "BenchmarkSignals.h"
+#include "HostParameterChanges.h"
 #include "Vst3Plugin.h"
 
 namespace
 {
-    constexpr double rawSampleRate = 48000.0;
-    constexpr int distinctBlocks = 64;   // changing levels, as in real audio
-
     // A DAW's timeline while it plays: 120 bpm in 4/4, moving on by each block.
     struct PlayingTimeline
     {
@@ -24,7 +21,7 @@ namespace
             context.state = Steinberg::Vst::ProcessContext::kPlaying | Steinberg::Vst::ProcessContext::kTempoValid
                           | Steinberg::Vst::ProcessContext::kTimeSigValid | Steinberg::Vst::ProcessContext::kProjectTimeMusicValid
                           | Steinberg::Vst::ProcessContext::kContTimeValid;
-            context.sampleRate = rawSampleRate;
+            context.sampleRate = bench::sampleRate;
             context.tempo = 120.0;
             context.timeSigNumerator = 4;
             context.timeSigDenominator = 4;
@@ -34,7 +31,7 @@ namespace
         {
             context.projectTimeSamples += numSamples;
             context.continousTimeSamples += numSamples;
-            context.projectTimeMusic += numSamples / rawSampleRate * 2.0;
+            context.projectTimeMusic += numSamples / bench::sampleRate * 2.0;
         }
 
         Steinberg::Vst::ProcessContext context {};
@@ -43,7 +40,7 @@ namespace
     void timeRawModule (benchmark::State& state, vst3_host::LoadedModule& module)
     {
         const auto blockSize = (int) state.range (0);
-        vst3_host::Plugin plugin (module, rawSampleRate, blockSize);
+        vst3_host::Plugin plugin (module, bench::sampleRate, blockSize);
         if (! plugin.isValid())
         {
             state.SkipWithError ("cannot load the module");
@@ -60,7 +57,7 @@ namespace
             reported.clear();
             plugin.process (work.getWritePointer (0), work.getWritePointer (1), blockSize, &none);
             timeline.advance (blockSize);
-        }, distinctBlocks);
+        }, bench::changingBlocks);
     }
 
     void RawModule (benchmark::State& state)
@@ -81,7 +78,7 @@ namespace
         const auto numPoints = (int) state.range (0);
 
         vst3_host::LoadedModule module;
-        vst3_host::Plugin plugin (module, rawSampleRate, blockSize);
+        vst3_host::Plugin plugin (module, bench::sampleRate, blockSize);
         if (! plugin.isValid())
         {
             state.SkipWithError ("cannot load the module");
@@ -100,7 +97,7 @@ namespace
         bench::repeatBlocksOf (state, blockSize, [&] (juce::AudioBuffer<float>& work, long block)
         {
             plugin.process (work.getWritePointer (0), work.getWritePointer (1), blockSize, numPoints > 0 ? &lists[(size_t) (block % 2)] : &none);
-        }, distinctBlocks);
+        }, bench::changingBlocks);
     }
 
     const bool registered = []

@@ -14,11 +14,7 @@
 
 namespace
 {
-    constexpr double rawSampleRate = 48000.0;
-    constexpr int distinctBlocks = 64;   // changing levels, as in real audio
-
-    const char* const peerBundle = "/usr/lib/lv2/balance.lv2";
-    const char* const peerUri = "http://gareus.org/oss/lv2/balance";
+    using bench::peerBundle, bench::peerUri;
 
     struct UridMap
     {
@@ -52,7 +48,7 @@ namespace
         UridMap urids;
         const LV2_Feature mapFeature { LV2_URID__map, &urids.feature };
         const LV2_Feature* features[] { &mapFeature, nullptr };
-        auto* instance = plugin != nullptr ? lilv_plugin_instantiate (plugin, rawSampleRate, features) : nullptr;
+        auto* instance = plugin != nullptr ? lilv_plugin_instantiate (plugin, bench::sampleRate, features) : nullptr;
 
         if (instance == nullptr)
         {
@@ -115,7 +111,7 @@ namespace
                         lilv_instance_connect_port (instance, audioOuts[(size_t) c], work.getWritePointer (c));
                     }
                     lilv_instance_run (instance, (uint32_t) blockSize);
-                }, distinctBlocks);
+                }, bench::changingBlocks);
                 lilv_instance_deactivate (instance);
             }
             lilv_instance_free (instance);
