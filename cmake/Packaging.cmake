@@ -1,25 +1,34 @@
-# Packages holding the VST3 bundle and the command-line tool: a .tar.gz and a .deb.
-# "cmake --install" puts the bundle into ZUNBEL_VST3_INSTALL_DIR (component "plugin") and the
-# tool and its manual page under <prefix> (component "tool"). Packages put the bundle under
-# <prefix>/lib/vst3, the folder Linux hosts search, and the copyright and changelog files under
-# <prefix>/share/doc, through components that a plain install skips.
+# Packages holding the VST3 and LV2 bundles and the command-line tool: a .tar.gz and a .deb.
+# "cmake --install" puts the bundles into ZUNBEL_VST3_INSTALL_DIR and ZUNBEL_LV2_INSTALL_DIR
+# (component "plugin") and the tool and its manual page under <prefix> (component "tool").
+# Packages put the bundles under <prefix>/lib/vst3 and <prefix>/lib/lv2, the folders Linux hosts
+# search, and the copyright and changelog files under <prefix>/share/doc, through components
+# that a plain install skips.
 
 install(DIRECTORY "${ZUNBEL_VST3_BUNDLE}" DESTINATION lib/vst3 USE_SOURCE_PERMISSIONS
         COMPONENT packaged_plugin EXCLUDE_FROM_ALL)
+if(TARGET Zunbel_LV2)
+    install(DIRECTORY "${ZUNBEL_LV2_BUNDLE}" DESTINATION lib/lv2 USE_SOURCE_PERMISSIONS
+            COMPONENT packaged_plugin EXCLUDE_FROM_ALL)
+endif()
 
-# install(TARGETS) strips the tool by itself; the module arrives inside the bundle's folder.
-function(zunbel_strip_installed_module component folder)
+# install(TARGETS) strips the tool by itself; the modules arrive inside the bundles' folders.
+function(zunbel_strip_installed_module component folder bundle)
     install(CODE "
         if(CMAKE_INSTALL_DO_STRIP)
-            file(GLOB_RECURSE modules \"\$ENV{DESTDIR}${folder}/Kestrune Zunbel.vst3/Contents/*.so\")
+            file(GLOB_RECURSE modules \"\$ENV{DESTDIR}${folder}/${bundle}/*.so\")
             foreach(module IN LISTS modules)
                 execute_process(COMMAND \"${CMAKE_STRIP}\" --strip-unneeded --remove-section=.comment
                                         --remove-section=.note \"\${module}\" COMMAND_ERROR_IS_FATAL ANY)
             endforeach()
         endif()" COMPONENT ${component} ${ARGN})
 endfunction()
-zunbel_strip_installed_module(plugin "${ZUNBEL_VST3_INSTALL_DIR}")
-zunbel_strip_installed_module(packaged_plugin "\${CMAKE_INSTALL_PREFIX}/lib/vst3" EXCLUDE_FROM_ALL)
+zunbel_strip_installed_module(plugin "${ZUNBEL_VST3_INSTALL_DIR}" "Kestrune Zunbel.vst3")
+zunbel_strip_installed_module(packaged_plugin "\${CMAKE_INSTALL_PREFIX}/lib/vst3" "Kestrune Zunbel.vst3" EXCLUDE_FROM_ALL)
+if(TARGET Zunbel_LV2)
+    zunbel_strip_installed_module(plugin "${ZUNBEL_LV2_INSTALL_DIR}" "Kestrune Zunbel.lv2")
+    zunbel_strip_installed_module(packaged_plugin "\${CMAKE_INSTALL_PREFIX}/lib/lv2" "Kestrune Zunbel.lv2" EXCLUDE_FROM_ALL)
+endif()
 
 # What Debian wants beside every package's files.
 if(UNIX)
@@ -41,7 +50,7 @@ endif()
 set(CPACK_PACKAGE_NAME "kestrune-zunbel")
 set(CPACK_PACKAGE_VENDOR "Kestrune")
 set(CPACK_PACKAGE_CONTACT "Kestrune <support@kestrune.example>")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "stereo utility VST3 plug-in and command-line renderer")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "stereo utility VST3 and LV2 plug-in and command-line renderer")
 # The extended description; CPack puts the summary above it.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Kestrune Zunbel is a stereo utility effect for every bus of a digital audio
 workstation: DC blocking, polarity of either channel, channel swap, stereo
@@ -49,10 +58,10 @@ width from 0 to 200 %, mono fold-down, mono bass below a chosen frequency,
 linear balance and a click-free output gain of plus or minus 24 dB. It meters
 the output's correlation and the peak of each channel.
 .
-This package holds the VST3 plug-in, installed where Linux hosts look for
-it, and zunbel, a command-line tool that renders WAV, AIFF, FLAC, Ogg Vorbis
-and MP3 files through the plug-in, shows what a host sees of it and saves and
-shows its presets.")
+This package holds the plug-in as VST3 and as LV2, installed where Linux
+hosts look for them, and zunbel, a command-line tool that renders WAV,
+AIFF, FLAC, Ogg Vorbis and MP3 files through the plug-in, shows what a host
+sees of it and saves and shows its presets.")
 set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
 set(CPACK_GENERATOR "TGZ;DEB")
 set(CPACK_PACKAGING_INSTALL_PREFIX "/usr")

@@ -1,6 +1,13 @@
 # The plug-in. Its shared-code target "Zunbel" is a static library holding the JUCE modules
 # and the plug-in's own code, compiled once; the VST3 module, the tests and the tools all link it.
 
+# LV2 is built where it is native, on Linux; the cross-built Windows module is VST3 only.
+if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
+    set(zunbel_formats VST3 LV2)
+else()
+    set(zunbel_formats VST3)
+endif()
+
 juce_add_plugin(Zunbel
     PRODUCT_NAME "Kestrune Zunbel"
     PLUGIN_NAME "Kestrune Zunbel"
@@ -10,7 +17,9 @@ juce_add_plugin(Zunbel
     VERSION "${PROJECT_VERSION}"
     PLUGIN_MANUFACTURER_CODE Kstr
     PLUGIN_CODE Zbl1
-    FORMATS VST3
+    FORMATS ${zunbel_formats}
+    # The LV2 URI is the plug-in's identity for LV2 hosts, like the VST3 class IDs: never change it.
+    LV2URI "https://kestrune.example/plugins/zunbel"
     IS_SYNTH FALSE
     NEEDS_MIDI_INPUT FALSE
     NEEDS_MIDI_OUTPUT FALSE
@@ -129,6 +138,16 @@ set(ZUNBEL_VST3_INSTALL_DIR "$ENV{HOME}/.vst3" CACHE PATH "Folder the VST3 bundl
 install(DIRECTORY "${ZUNBEL_VST3_BUNDLE}" DESTINATION "${ZUNBEL_VST3_INSTALL_DIR}" USE_SOURCE_PERMISSIONS
         COMPONENT plugin)
 
+# The LV2 bundle, where LV2 hosts look for a user's plug-ins. Its library is named like the
+# VST3 module's, without the "lib" a shared library would get.
+if(TARGET Zunbel_LV2)
+    set_target_properties(Zunbel_LV2 PROPERTIES PREFIX "")
+    get_target_property(ZUNBEL_LV2_BUNDLE Zunbel_LV2 JUCE_PLUGIN_ARTEFACT_FILE)
+    set(ZUNBEL_LV2_INSTALL_DIR "$ENV{HOME}/.lv2" CACHE PATH "Folder the LV2 bundle is installed into")
+    install(DIRECTORY "${ZUNBEL_LV2_BUNDLE}" DESTINATION "${ZUNBEL_LV2_INSTALL_DIR}" USE_SOURCE_PERMISSIONS
+            COMPONENT plugin)
+endif()
+
 if(MINGW)
     include(cmake/MinGW.cmake)
 endif()
@@ -140,6 +159,9 @@ if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
     set(zunbel_exports_map "${CMAKE_CURRENT_SOURCE_DIR}/cmake/Vst3ModuleExports.map")
     target_link_options(Zunbel_VST3 PRIVATE "LINKER:--version-script=${zunbel_exports_map}" LINKER:--as-needed)
     set_property(TARGET Zunbel_VST3 APPEND PROPERTY LINK_DEPENDS "${zunbel_exports_map}")
+    set(zunbel_lv2_exports_map "${CMAKE_CURRENT_SOURCE_DIR}/cmake/Lv2ModuleExports.map")
+    target_link_options(Zunbel_LV2 PRIVATE "LINKER:--version-script=${zunbel_lv2_exports_map}" LINKER:--as-needed)
+    set_property(TARGET Zunbel_LV2 APPEND PROPERTY LINK_DEPENDS "${zunbel_lv2_exports_map}")
 endif()
 
 # Packages (and "cmake --install --strip") get stripped binaries. The symbols stay in the build
@@ -149,17 +171,25 @@ function(zunbel_keep_debug_symbols target)
     if(CMAKE_SYSTEM_NAME STREQUAL "Linux" AND NOT ZUNBEL_SANITIZERS AND NOT ZUNBEL_FUZZ)
         target_link_options(${target} PRIVATE LINKER:--build-id)
         add_custom_command(TARGET ${target} POST_BUILD
-            COMMAND "${CMAKE_COMMAND}" -DBINARY=$<TARGET_FILE:${target}> -DDEBUG_DIR=${PROJECT_BINARY_DIR}/debug
+            COMMAND "${CMAKE_COMMAND}" -DBINARY=$<TARGET_FILE:${target}> -DNAME=${target} -DDEBUG_DIR=${PROJECT_BINARY_DIR}/debug
                     -DOBJCOPY=${CMAKE_OBJCOPY} -DREADELF=${CMAKE_READELF}
                     -P "${PROJECT_SOURCE_DIR}/cmake/SplitDebugSymbols.cmake"
             VERBATIM)
     endif()
 endfunction()
 zunbel_keep_debug_symbols(Zunbel_VST3)
+if(TARGET Zunbel_LV2)
+    zunbel_keep_debug_symbols(Zunbel_LV2)
+endif()
 
 # In sanitizer builds the module takes the sanitizer runtime from the program that loads it.
+# (The framework's LV2 helper, which loads the library during the build, is linked with the
+# same sanitizer options, so it brings that runtime.)
 if(ZUNBEL_SANITIZERS OR ZUNBEL_FUZZ)
     target_link_options(Zunbel_VST3 PRIVATE -Wl,-z,undefs)
+    if(TARGET Zunbel_LV2)
+        target_link_options(Zunbel_LV2 PRIVATE -Wl,-z,undefs)
+    endif()
 endif()
 
 # Debian's JUCE drops the FLAC and Ogg Vorbis codecs built into juce_audio_formats and expects

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets up the machine, builds the plug-in and the zunbel tool, installs "Kestrune Zunbel.vst3"
-# into ~/.vst3 and zunbel (with its manual page) under ~/.local, runs zunbel's demo render and
-# ends by saying where zunbel went and whether that folder is on the PATH.
+# into ~/.vst3, "Kestrune Zunbel.lv2" into ~/.lv2 and zunbel (with its manual page) under
+# ~/.local, runs zunbel's demo render and ends by saying where zunbel went and whether that
+# folder is on the PATH.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -13,10 +14,11 @@ prefix="${ZUNBEL_PREFIX:-$HOME/.local}"
 
 bash scripts/setup.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release
-cmake --build build --target Zunbel_VST3 zunbel
+cmake --build build --target Zunbel_VST3 Zunbel_LV2 zunbel
 cmake --install build --component plugin --strip
 cmake --install build --component tool --prefix "$prefix" --strip
 "$prefix/bin/zunbel" demo
 echo
-echo "Installed: ${ZUNBEL_VST3_INSTALL_DIR:-$HOME/.vst3}/Kestrune Zunbel.vst3 and $prefix/bin/zunbel"
+echo "Installed: ${ZUNBEL_VST3_INSTALL_DIR:-$HOME/.vst3}/Kestrune Zunbel.vst3," \
+     "${ZUNBEL_LV2_INSTALL_DIR:-$HOME/.lv2}/Kestrune Zunbel.lv2 and $prefix/bin/zunbel"
 bash scripts/path-note.sh "$prefix/bin"

@@ -31,6 +31,7 @@ packages=(
   xvfb xauth imagemagick fonts-dejavu-core
   clang libclang-rt-14-dev
   lame lintian
+  liblilv-dev lv2-dev
   ardour
 )
 # npm may already come with a Node.js of another origin; Debian's would conflict with it.

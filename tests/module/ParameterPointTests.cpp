@@ -5,6 +5,7 @@
 // within 32 samples of the piece's start, where it takes effect at that start.
 
 #include "HostParameterChanges.h"
+#include "Lv2Plugin.h"
 #include "ProcessorHelpers.h"
 #include "ParamIDs.h"
 #include "TamskZunbelProcessor.h"
@@ -111,6 +112,26 @@ namespace
         return output;
     }
 
+    // The same through the LV2 plug-in: an LV2 host sends each change as a patch:Set message at
+    // its frame, carrying the real value.
+    juce::AudioBuffer<float> renderThroughLv2 (const juce::AudioBuffer<float>& input, int blockSize,
+                                               const std::vector<Point>& points)
+    {
+        lv2_host::World world;
+        lv2_host::Plugin plugin (world, sampleRate, blockSize);
+        auto output = input;
+        if (! plugin.isValid())
+            return output;
+        for (int block = 0; block < blocksPerCase; ++block)
+        {
+            if (block == 1)
+                for (const auto& p : points)
+                    plugin.setParameter (p.id, p.realValue, p.offset);
+            plugin.run (output.getWritePointer (0, block * blockSize), output.getWritePointer (1, block * blockSize), blockSize);
+        }
+        return output;
+    }
+
     const PointCase pointCases[] {
         { "OneSwitchMidBlock",         512,  { { ParamIDs::invertL, 0, 0.0f }, { ParamIDs::invertL, 200, 1.0f } }, 512 + 200 },
         { "SeveralParametersApart",    512,  { { ParamIDs::gain, 100, -6.0f }, { ParamIDs::width, 300, 0.0f },
@@ -149,5 +170,20 @@ TEST_P (ParameterPoints, TakeEffectOnTheirSampleAsTheProcessorDoesInPieces)
     EXPECT_EQ (testing_helpers::firstDifference (throughModule, expected), -1) << "the module differs from the processor run in pieces";
 }
 
-INSTANTIATE_TEST_SUITE_P (Vst3, ParameterPoints, ::testing::ValuesIn (pointCases),
+TEST_P (ParameterPoints, TakeEffectOnTheirSampleThroughTheLv2Plugin)
+{
+    const auto& c = GetParam();
+    auto input = testing_helpers::noise (2, c.blockSize * blocksPerCase, 11);
+    for (int i = 0; i < input.getNumSamples(); ++i)
+        input.getWritePointer (0)[i] += 0.2f;
+
+    const auto throughLv2 = renderThroughLv2 (input, c.blockSize, c.points);
+    const auto expected = renderInProcess (input, c.blockSize, normalised (c.points));
+    const auto unchanged = renderInProcess (input, c.blockSize, {});
+
+    EXPECT_EQ (testing_helpers::firstDifference (throughLv2, unchanged), c.firstChange) << "the LV2 plug-in";
+    EXPECT_EQ (testing_helpers::firstDifference (throughLv2, expected), -1) << "the LV2 plug-in differs from the processor run in pieces";
+}
+
+INSTANTIATE_TEST_SUITE_P (Points, ParameterPoints, ::testing::ValuesIn (pointCases),
                           [] (const auto& info) { return std::string (info.param.name); });

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Makes the .deb from this build as a packager does (cpack) and holds it to Debian's rules:
 # lintian finds no error and no warning; every binary in it is stripped, with its symbols kept
-# in the build tree under its build ID; and the stripped zunbel still loads the stripped module.
+# in the build tree under its build ID; the stripped zunbel still loads the stripped module; the
+# LV2 bundle is complete and its stripped library still offers its descriptors.
 # usage: check-deb.sh BUILD_DIR WORK_DIR
 set -euo pipefail
 build=$1
@@ -36,8 +37,16 @@ while IFS= read -r -d '' file; do
   fi
   echo "ok: $name is stripped; its symbols are in ${symbols#"$build/"}"
 done < <(find "$root" -type f -print0)
-if [ "$binaries" -ne 2 ]; then
-  echo "FAIL: expected the module and zunbel in the package, found $binaries binaries"
+if [ "$binaries" -ne 3 ]; then
+  echo "FAIL: expected the VST3 module, the LV2 library and zunbel in the package, found $binaries binaries"
+  exit 1
+fi
+lv2="$root/usr/lib/lv2/Kestrune Zunbel.lv2"
+for file in manifest.ttl dsp.ttl ui.ttl "Kestrune Zunbel.so"; do
+  [ -f "$lv2/$file" ] || { echo "FAIL: the LV2 bundle has no $file"; exit 1; }
+done
+if [ "$(nm -D --defined-only "$lv2/Kestrune Zunbel.so" | awk '{print $3}' | sort | tr '\n' ' ')" != "lv2_descriptor lv2ui_descriptor " ]; then
+  echo "FAIL: the stripped LV2 library does not offer exactly its two descriptors"
   exit 1
 fi
 

@@ -102,7 +102,14 @@ namespace state_checks
                 found << "host value of parameter " << (int) info.id << " is " << v << "; ";
         }
 
-        const auto saved = vst3_host::savedValues (plugin.componentState());
+        found << savedValueProblems (vst3_host::savedValues (plugin.componentState()));
+        found << audioProblems ([&] (float* left, float* right, int numSamples) { return plugin.process (left, right, numSamples); });
+        return found.toStdString();
+    }
+
+    juce::String savedValueProblems (const std::map<juce::String, double>& saved)
+    {
+        juce::String found;
         for (const auto& [id, r] : ranges())
         {
             if (saved.count (id) == 0)
@@ -115,13 +122,18 @@ namespace state_checks
             if (! (std::isfinite (value) && value >= r.start && value <= r.end) || std::abs (steps - std::round (steps)) > 1.0e-3)
                 found << id << " is saved as " << value << "; ";
         }
+        return found;
+    }
 
+    juce::String audioProblems (const std::function<bool (float*, float*, int)>& process)
+    {
+        juce::String found;
         std::vector<float> left (256), right (256);
         std::mt19937 noise (7);
         std::uniform_real_distribution<float> level (-1.0f, 1.0f);
         for (size_t i = 0; i < left.size(); ++i)
             left[i] = level (noise), right[i] = level (noise);
-        if (! plugin.process (left.data(), right.data(), (int) left.size()))
+        if (! process (left.data(), right.data(), (int) left.size()))
             found << "the block did not process; ";
         for (size_t i = 0; i < left.size(); ++i)
             if (! std::isfinite (left[i]) || ! std::isfinite (right[i]))
@@ -129,7 +141,6 @@ namespace state_checks
                 found << "output sample " << (int) i << " is not finite; ";
                 break;
             }
-
-        return found.toStdString();
+        return found;
     }
 }

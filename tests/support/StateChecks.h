@@ -2,6 +2,7 @@
 
 #include "Vst3Plugin.h"
 
+#include <functional>
 #include <optional>
 
 // What must hold after any bytes were handed to the module's state entry points, and the states
@@ -32,4 +33,9 @@ namespace state_checks
     // as the host sees it, a saved value outside its range or off its step, a missing value, or
     // a block of audio that does not process or comes out not finite.
     std::string problems (vst3_host::Plugin&);
+
+    // The same checks for any format: the values a state holds (missing, outside its range or off
+    // its step), and a block of noise through a processing call (not processed, not finite).
+    juce::String savedValueProblems (const std::map<juce::String, double>& saved);
+    juce::String audioProblems (const std::function<bool (float* left, float* right, int numSamples)>& process);
 }

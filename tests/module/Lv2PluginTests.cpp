@@ -1,0 +1,361 @@
+// The built LV2 plug-in, read and run by lilv the way LV2 hosts read and run it: what its Turtle
+// files tell a host, the audio it gives (bit for bit the VST3 module's and the processor's), and
+// its state through the LV2 state interface, intact and damaged.
+
+#include "Lv2Plugin.h"
+#include "ProcessorHelpers.h"
+#include "ParamIDs.h"
+#include "StateChecks.h"
+#include "TamskZunbelProcessor.h"
+#include "Vst3Plugin.h"
+
+#include <lv2/atom/atom.h>
+#include <lv2/buf-size/buf-size.h>
+#include <lv2/options/options.h>
+#include <lv2/port-props/port-props.h>
+#include <lv2/ui/ui.h>
+#include <lv2/units/units.h>
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+using namespace lv2_host;
+
+namespace
+{
+    const std::string lv2Core = "http://lv2plug.in/ns/lv2core#";
+    const std::string rdfs = "http://www.w3.org/2000/01/rdf-schema#";
+    const std::string patch = "http://lv2plug.in/ns/ext/patch#";
+
+    // The single value of subject's predicate, as text (a URI's URI, a literal's text); empty
+    // when there is none.
+    std::string valueOf (World& world, const LilvNode* subject, const std::string& predicate)
+    {
+        auto* node = lilv_world_get (world.get(), subject, world.uri (predicate), nullptr);
+        std::string text;
+        if (node != nullptr)
+            text = lilv_node_is_uri (node) ? lilv_node_as_uri (node) : lilv_node_as_string (node);
+        lilv_node_free (node);
+        return text;
+    }
+
+    std::set<std::string> valuesOf (World& world, const LilvNode* subject, const std::string& predicate)
+    {
+        std::set<std::string> found;
+        auto* nodes = lilv_world_find_nodes (world.get(), subject, world.uri (predicate), nullptr);
+        LILV_FOREACH (nodes, i, nodes)
+        {
+            const auto* n = lilv_nodes_get (nodes, i);
+            found.insert (lilv_node_is_uri (n) ? lilv_node_as_uri (n) : lilv_node_as_string (n));
+        }
+        lilv_nodes_free (nodes);
+        return found;
+    }
+
+    juce::String unitFor (const juce::String& label)
+    {
+        if (label == "dB") return LV2_UNITS__db;
+        if (label == "%")  return LV2_UNITS__pc;
+        if (label == "Hz") return LV2_UNITS__hz;
+        return {};
+    }
+
+    // The plug-in's state block, as the LV2 state holds it (its text, base64).
+    State stateHolding (const std::string& text, const std::string& type = LV2_ATOM__String)
+    {
+        StateProperty p { std::string (pluginUri) + ":StateString", type, std::vector<char> (text.begin(), text.end()),
+                          LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE };
+        p.value.push_back (0);
+        return { p };
+    }
+
+    State stateOf (const vst3_host::Bytes& block)
+    {
+        return stateHolding (juce::MemoryBlock (block.data(), block.size()).toBase64Encoding().toStdString());
+    }
+
+    // The plug-in's block inside an LV2 state.
+    vst3_host::Bytes blockIn (const State& state)
+    {
+        for (const auto& p : state)
+            if (p.key == std::string (pluginUri) + ":StateString")
+            {
+                juce::MemoryBlock block;
+                block.fromBase64Encoding (juce::String (p.value.data(), p.value.size()));
+                const auto* d = static_cast<const juce::uint8*> (block.getData());
+                return { d, d + block.getSize() };
+            }
+        return {};
+    }
+
+    std::map<juce::String, double> savedValues (Plugin& plugin)
+    {
+        State state;
+        EXPECT_EQ (plugin.save (state), LV2_STATE_SUCCESS);
+        return vst3_host::savedValues (blockIn (state));
+    }
+}
+
+TEST (Lv2Bundle, TellsHostsTheIdentityPortsParametersAndEditor)
+{
+    World world;
+    const auto* plugin = world.plugin();
+    ASSERT_NE (plugin, nullptr) << "no plug-in " << pluginUri << " in " << bundle().getFullPathName();
+
+    auto* name = lilv_plugin_get_name (plugin);
+    EXPECT_STREQ (lilv_node_as_string (name), "Kestrune Zunbel");
+    lilv_node_free (name);
+    auto* author = lilv_plugin_get_author_name (plugin);
+    ASSERT_NE (author, nullptr);
+    EXPECT_STREQ (lilv_node_as_string (author), "Kestrune");
+    lilv_node_free (author);
+    EXPECT_TRUE (lilv_plugin_verify (plugin));
+
+    // What a host must offer, and nothing more.
+    std::set<std::string> required;
+    auto* features = lilv_plugin_get_required_features (plugin);
+    LILV_FOREACH (nodes, i, features)
+        required.insert (lilv_node_as_uri (lilv_nodes_get (features, i)));
+    lilv_nodes_free (features);
+    EXPECT_EQ (required, (std::set<std::string> { LV2_URID__map, LV2_OPTIONS__options, LV2_BUF_SIZE__boundedBlockLength }));
+
+    // Two audio inputs and two outputs (left, right), the message ports, the host's ports.
+    const std::pair<const char*, std::string> ports[] {
+        { "audio_in_1", LV2_CORE__AudioPort }, { "audio_in_2", LV2_CORE__AudioPort },
+        { "audio_out_1", LV2_CORE__AudioPort }, { "audio_out_2", LV2_CORE__AudioPort },
+        { "in", LV2_ATOM__AtomPort }, { "out", LV2_ATOM__AtomPort },
+        { "latency", LV2_CORE__ControlPort }, { "freeWheeling", LV2_CORE__ControlPort }, { "enabled", LV2_CORE__ControlPort },
+    };
+    EXPECT_EQ (lilv_plugin_get_num_ports (plugin), std::size (ports));
+    for (const auto& [symbol, kind] : ports)
+    {
+        auto* s = lilv_new_string (world.get(), symbol);
+        const auto* port = lilv_plugin_get_port_by_symbol (plugin, s);
+        lilv_node_free (s);
+        ASSERT_NE (port, nullptr) << symbol;
+        EXPECT_TRUE (lilv_port_is_a (plugin, port, world.uri (kind))) << symbol;
+    }
+    EXPECT_EQ (lilv_plugin_get_num_ports_of_class (plugin, world.uri (LV2_CORE__AudioPort), world.uri (LV2_CORE__InputPort), nullptr), 2u);
+    EXPECT_EQ (lilv_plugin_get_num_ports_of_class (plugin, world.uri (LV2_CORE__AudioPort), world.uri (LV2_CORE__OutputPort), nullptr), 2u);
+    EXPECT_NE (lilv_plugin_get_port_by_designation (plugin, world.uri (LV2_CORE__InputPort), world.uri (lv2Core + "enabled")), nullptr);
+
+    // The ten parameters, as the processor has them: label, range, default, unit, switches.
+    const auto* subject = lilv_plugin_get_uri (plugin);
+    const auto writable = valuesOf (world, subject, patch + "writable");
+    TamskZunbelProcessor processor;
+    std::set<std::string> expectedUris;
+    for (auto* p : processor.getParameters())
+    {
+        auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p);
+        ASSERT_NE (ranged, nullptr);
+        const auto uri = parameterUri (ranged->getParameterID());
+        expectedUris.insert (uri);
+        const auto* node = world.uri (uri);
+        SCOPED_TRACE (uri);
+
+        EXPECT_EQ (valueOf (world, node, rdfs + "label"), p->getName (100).toStdString());
+        EXPECT_TRUE (valuesOf (world, node, "http://www.w3.org/1999/02/22-rdf-syntax-ns#type").count (lv2Core + "Parameter"));
+        EXPECT_EQ (valueOf (world, node, rdfs + "range"), LV2_ATOM__Float);
+        const auto& range = ranged->getNormalisableRange();
+        EXPECT_FLOAT_EQ (std::stof (valueOf (world, node, LV2_CORE__minimum)), range.start);
+        EXPECT_FLOAT_EQ (std::stof (valueOf (world, node, LV2_CORE__maximum)), range.end);
+        EXPECT_FLOAT_EQ (std::stof (valueOf (world, node, LV2_CORE__default)), ranged->convertFrom0to1 (p->getDefaultValue()));
+
+        const auto properties = valuesOf (world, node, LV2_CORE__portProperty);
+        const bool isSwitch = dynamic_cast<juce::AudioParameterBool*> (p) != nullptr;
+        EXPECT_EQ (properties.count (LV2_CORE__toggled) == 1, isSwitch);
+        EXPECT_EQ (valueOf (world, node, LV2_UNITS__unit), unitFor (p->getLabel()).toStdString()) << p->getLabel();
+    }
+    EXPECT_EQ (writable, expectedUris);
+
+    // The editor: one X11 UI in the same bundle.
+    auto* uis = lilv_plugin_get_uis (plugin);
+    ASSERT_EQ (lilv_uis_size (uis), 1u);
+    const auto* ui = lilv_uis_get (uis, lilv_uis_begin (uis));
+    EXPECT_TRUE (lilv_ui_is_a (ui, world.uri (LV2_UI__X11UI)));
+    auto* path = lilv_file_uri_parse (lilv_node_as_uri (lilv_ui_get_binary_uri (ui)), nullptr);
+    EXPECT_TRUE (juce::File (path).existsAsFile()) << path;
+    EXPECT_EQ (juce::File (path).getParentDirectory(), bundle());
+    lilv_free (path);
+    lilv_uis_free (uis);
+}
+
+namespace
+{
+    struct Setting
+    {
+        const char* name;
+        std::map<juce::String, float> values;   // real values; the rest keep their defaults
+    };
+
+    const Setting settings[] {
+        { "Defaults", {} },
+        { "GainPanWidth", { { ParamIDs::gain, -7.3f }, { ParamIDs::pan, 41.0f }, { ParamIDs::width, 155.0f } } },
+        { "EverySwitch", { { ParamIDs::invertL, 1.0f }, { ParamIDs::invertR, 1.0f }, { ParamIDs::swap, 1.0f },
+                           { ParamIDs::bassMono, 1.0f }, { ParamIDs::bassHz, 93.0f }, { ParamIDs::dc, 1.0f } } },
+        { "MonoNarrowLoud", { { ParamIDs::mono, 1.0f }, { ParamIDs::width, 0.0f }, { ParamIDs::gain, 24.0f }, { ParamIDs::pan, -100.0f } } },
+    };
+
+    void PrintTo (const Setting& s, std::ostream* os) { *os << s.name; }
+
+    const int blockSizes[] { 512, 37, 1, 256, 500, 64, 3, 511 };
+    constexpr double rate = 44100.0;
+
+    juce::AudioBuffer<float> testInput()
+    {
+        auto input = testing_helpers::noise (2, 20000, 23);
+        for (int i = 0; i < input.getNumSamples(); ++i)
+            input.getWritePointer (0)[i] += 0.1f;
+        return input;
+    }
+
+    template <typename Process>
+    void inBlocks (juce::AudioBuffer<float>& audio, Process&& process)
+    {
+        for (int start = 0, b = 0; start < audio.getNumSamples(); ++b)
+        {
+            const auto n = std::min (blockSizes[(size_t) b % std::size (blockSizes)], audio.getNumSamples() - start);
+            process (audio.getWritePointer (0, start), audio.getWritePointer (1, start), n);
+            start += n;
+        }
+    }
+
+    class Lv2Render : public ::testing::TestWithParam<Setting> {};
+}
+
+TEST_P (Lv2Render, GivesTheSameBitsAsTheVst3ModuleAndTheProcessor)
+{
+    const auto& setting = GetParam();
+    const auto input = testInput();
+
+    World world;
+    Plugin lv2 (world, rate, 512);
+    ASSERT_TRUE (lv2.isValid());
+    for (const auto& [id, value] : setting.values)
+        lv2.setParameter (id, value);
+    auto throughLv2 = input;
+    inBlocks (throughLv2, [&] (float* l, float* r, int n) { lv2.run (l, r, n); });
+
+    TamskZunbelProcessor processor;
+    for (const auto& [id, value] : setting.values)
+        testing_helpers::setParameter (processor.apvts, id, value);
+    processor.prepareToPlay (rate, 512);
+    auto inProcess = input;
+    juce::MidiBuffer midi;
+    inBlocks (inProcess, [&] (float* l, float* r, int n)
+    {
+        float* channels[] { l, r };
+        juce::AudioBuffer<float> block (channels, 2, n);
+        processor.processBlock (block, midi);
+    });
+
+    vst3_host::LoadedModule module;
+    ASSERT_NE (module.factory, nullptr) << vst3_host::loadError();
+    vst3_host::Plugin vst3 (module, rate, 512);
+    const auto block = state_checks::pluginBlock (state_checks::parametersXml ({ setting.values.begin(), setting.values.end() }));
+    ASSERT_EQ (vst3.restore (block.data(), block.size()), Steinberg::kResultOk);
+    auto throughVst3 = input;
+    inBlocks (throughVst3, [&] (float* l, float* r, int n) { vst3.process (l, r, n); });
+
+    EXPECT_EQ (testing_helpers::firstDifference (throughLv2, inProcess), -1) << "LV2 against the processor";
+    EXPECT_EQ (testing_helpers::firstDifference (throughLv2, throughVst3), -1) << "LV2 against VST3";
+    if (! setting.values.empty())
+        EXPECT_NE (testing_helpers::firstDifference (throughLv2, input), -1) << "the setting changes nothing";
+
+}
+
+INSTANTIATE_TEST_SUITE_P (Settings, Lv2Render, ::testing::ValuesIn (settings),
+                          [] (const auto& info) { return std::string (info.param.name); });
+
+TEST (Lv2State, SavedStateRestoresIntoAnotherInstanceExactly)
+{
+    World world;
+    Plugin first (world, rate, 512), second (world, rate, 512);
+    ASSERT_TRUE (first.isValid() && second.isValid());
+
+    for (const auto& [id, value] : state_checks::movedValues())
+        first.setParameter (id, (float) value);
+    std::vector<float> left (64, 0.25f), right (64, -0.25f);
+    first.run (left.data(), right.data(), 64);
+
+    State saved;
+    ASSERT_EQ (first.save (saved), LV2_STATE_SUCCESS);
+    ASSERT_EQ (saved.size(), 1u);
+    EXPECT_EQ (saved[0].type, LV2_ATOM__String);
+    EXPECT_NE (saved[0].flags & LV2_STATE_IS_PORTABLE, 0u);
+    EXPECT_TRUE (state_checks::sameValues (vst3_host::savedValues (blockIn (saved)), state_checks::movedValues()));
+
+    ASSERT_EQ (second.restore (saved), LV2_STATE_SUCCESS);
+    EXPECT_TRUE (state_checks::sameValues (savedValues (second), state_checks::movedValues()));
+
+    // With its next block the restored instance tells the host every value it took, so the
+    // host's controls and automation lanes follow the state.
+    std::vector<float> silence (16);
+    second.run (silence.data(), silence.data(), 16);
+    for (const auto& [id, value] : state_checks::movedValues())
+        EXPECT_NEAR (second.reported[id], value, 1.0e-4) << id;
+    second.reported.clear();
+
+    // The restored instance gives the audio of one that was sent the same values.
+    Plugin sent (world, rate, 512);
+    for (const auto& [id, value] : state_checks::movedValues())
+        sent.setParameter (id, (float) value);
+    auto a = testing_helpers::noise (2, 4096, 5), b = a;
+    inBlocks (a, [&] (float* l, float* r, int n) { sent.run (l, r, n); });
+    inBlocks (b, [&] (float* l, float* r, int n) { second.run (l, r, n); });
+    EXPECT_EQ (testing_helpers::firstDifference (a, b), -1);
+
+    // A state the VST3 module saved (its plug-in block) restores the same values in the LV2.
+    vst3_host::LoadedModule module;
+    ASSERT_NE (module.factory, nullptr);
+    vst3_host::Plugin vst3 (module);
+    const auto vst3Block = state_checks::pluginBlock (state_checks::movedXml());
+    vst3.restore (vst3Block.data(), vst3Block.size());
+    Plugin third (world, rate, 512);
+    ASSERT_EQ (third.restore (stateOf (vst3Block)), LV2_STATE_SUCCESS);
+    EXPECT_TRUE (state_checks::sameValues (savedValues (third), vst3_host::savedValues (vst3.componentState())));
+}
+
+TEST (Lv2State, DamagedStatesLeaveEveryValueInRangeAndTheAudioFinite)
+{
+    World world;
+    Plugin plugin (world, rate, 512);
+    ASSERT_TRUE (plugin.isValid());
+
+    const auto block = state_checks::pluginBlock (state_checks::movedXml());
+    const auto base64 = juce::MemoryBlock (block.data(), block.size()).toBase64Encoding().toStdString();
+
+    std::vector<std::pair<std::string, State>> cases {
+        { "no properties", {} },
+        { "not base64", stateHolding ("#### not base64 at all ~~~~") },
+        { "an integer where the text belongs", stateHolding (base64, LV2_ATOM__Int) },
+        { "empty text", stateHolding ("") },
+        { "foreign bytes", stateHolding (juce::Base64::toBase64 ("Ogg\0\1\2\3 foreign data", 20).toStdString()) },
+        { "the XML with no block around it", stateHolding (juce::Base64::toBase64 (state_checks::movedXml()).toStdString()) },
+    };
+    for (size_t cut = 0; cut < base64.size(); cut += 3)
+        cases.push_back ({ "cut at " + std::to_string (cut), stateHolding (base64.substr (0, cut)) });
+    for (size_t at = 0; at < block.size(); at += 7)
+    {
+        auto damaged = block;
+        damaged[at] ^= 0x5a;
+        cases.push_back ({ "byte " + std::to_string (at) + " changed", stateOf (damaged) });
+    }
+    auto unterminated = stateOf (block);
+    unterminated[0].value.pop_back();
+    cases.push_back ({ "text without its terminating zero", unterminated });
+
+    for (const auto& [what, state] : cases)
+    {
+        plugin.restore (stateOf (state_checks::pluginBlock ("<PARAMETERS/>")));
+        plugin.restore (state);
+        const auto problems = state_checks::savedValueProblems (savedValues (plugin))
+                            + state_checks::audioProblems ([&] (float* l, float* r, int n) { plugin.run (l, r, n); return true; });
+        EXPECT_EQ (problems, "") << what;
+    }
+
+    // And the intact state still restores exactly afterwards.
+    ASSERT_EQ (plugin.restore (stateOf (block)), LV2_STATE_SUCCESS);
+    EXPECT_TRUE (state_checks::sameValues (savedValues (plugin), state_checks::movedValues()));
+}

@@ -1,0 +1,144 @@
+#pragma once
+
+// The built LV2 plug-in driven the way an LV2 host drives it, through Debian's lilv: the bundle
+// discovered and read, the plug-in instantiated with the features hosts give (URID mapping,
+// options with the block lengths, bounded block length), its ports connected, parameters sent
+// as patch:Set messages at the frames asked for, its state saved and restored through the state
+// interface.
+
+#include <juce_core/juce_core.h>
+
+#include <lilv/lilv.h>
+#include <lv2/state/state.h>
+#include <lv2/urid/urid.h>
+
+#include <deque>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace lv2_host
+{
+    constexpr const char* pluginUri = "https://kestrune.example/plugins/zunbel";
+
+    // The bundle this build made.
+    juce::File bundle();
+
+    // A parameter's URI: the plug-in's URI, a colon, the parameter's ID.
+    std::string parameterUri (const juce::String& id);
+
+    // URIs to numbers and back, as a host keeps them.
+    class UridMap
+    {
+    public:
+        UridMap();
+        LV2_URID map (const char* uri);
+        const char* unmap (LV2_URID urid) const;
+
+        LV2_URID_Map mapFeature;
+        LV2_URID_Unmap unmapFeature;
+
+    private:
+        std::map<std::string, LV2_URID> ids;
+        std::deque<std::string> uris;   // unmap hands out pointers into these: they never move
+    };
+
+    // lilv's world with this build's bundle loaded (and nothing else: the user's LV2 folders are
+    // not read, so an installed copy cannot stand in for the one built).
+    class World
+    {
+    public:
+        World();
+        ~World();
+
+        const LilvPlugin* plugin() const { return thePlugin; }
+        LilvWorld* get() const { return world; }
+
+        // A node for this URI, freed with the world.
+        const LilvNode* uri (const std::string& text);
+
+    private:
+        LilvWorld* world = nullptr;
+        const LilvPlugin* thePlugin = nullptr;
+        std::vector<LilvNode*> nodes;
+
+        JUCE_DECLARE_NON_COPYABLE (World)
+    };
+
+    // A property of a saved state, as the state interface hands it over.
+    struct StateProperty
+    {
+        std::string key;      // URI
+        std::string type;     // URI of the atom type
+        std::vector<char> value;
+        uint32_t flags = 0;
+    };
+    using State = std::vector<StateProperty>;
+
+    class Plugin
+    {
+    public:
+        Plugin (World&, double sampleRate = 48000.0, int maxBlockSize = 512);
+        ~Plugin();
+
+        bool isValid() const { return instance != nullptr; }
+
+        // What a UI with instance access is given: the plug-in's own handle.
+        void* handle() const { return lilv_instance_get_handle (instance); }
+
+        // A parameter change in the next block, by real value (as LV2 carries it), at this frame.
+        void setParameter (const juce::String& id, float realValue, int frame = 0);
+
+        // Runs one block in place (one buffer per channel), with the changes set since the last.
+        void run (float* left, float* right, int numSamples);
+
+        // Runs one block with separate input and output buffers.
+        void run (const float* const* inputs, float* const* outputs, int numSamples);
+
+        // The enabled port (1: processing, 0: bypassed), as hosts with a bypass button set it.
+        float enabled = 1.0f;
+
+        // The values the plug-in reported on its output port (patch:Set), by parameter ID, since
+        // this was last cleared.
+        std::map<juce::String, float> reported;
+
+        LV2_State_Status save (State& into);
+        LV2_State_Status restore (const State& from);
+
+        UridMap urids;
+
+    private:
+        void connectAudio (const float* const* inputs, float* const* outputs);
+        void readReports();
+
+        World& world;
+        LilvInstance* instance = nullptr;
+        const LV2_State_Interface* stateInterface = nullptr;
+
+        struct Event
+        {
+            int frame;
+            juce::String id;
+            float value;
+        };
+        std::vector<Event> pending;
+
+        static constexpr uint32_t atomCapacity = 16384;
+        struct alignas (8) AtomBuffer { unsigned char bytes[atomCapacity]; };
+        std::unique_ptr<AtomBuffer> control, notify;
+        float latency = 0.0f, freeWheeling = 0.0f;
+        int maxBlock;
+
+        std::vector<std::unique_ptr<LV2_Feature>> featureStore;
+        std::vector<const LV2_Feature*> features;
+        std::vector<char> optionsStore;
+        int32_t blockLengths[2];
+        float rateOption;
+
+        uint32_t audioIn[2] {}, audioOut[2] {};
+        uint32_t controlPort = 0, notifyPort = 0;
+
+        JUCE_DECLARE_NON_COPYABLE (Plugin)
+    };
+}
