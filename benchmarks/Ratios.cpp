@@ -68,6 +68,10 @@ namespace
         for (int n : { 32, 64, 128, 512 })
             r.push_back ({ "raw loop per frame vs peer through lilv", "RawModule/" + std::to_string (n),
                            "RawPeer/" + std::to_string (n), 1.0 });
+        // The LV2 plug-in and the peer through the same raw lilv loop, per stereo frame.
+        for (int n : { 32, 64, 128, 512 })
+            r.push_back ({ "raw LV2 per frame vs peer through lilv", "RawLv2/" + std::to_string (n),
+                           "RawPeer/" + std::to_string (n), 1.0 });
         // Per stereo frame of a 512-sample block, with parameter points against none.
         for (int points : { 1, 4, 16 })
             r.push_back ({ "512-sample block with points vs none", "RawModulePoints/" + std::to_string (points),

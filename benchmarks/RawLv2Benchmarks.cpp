@@ -1,12 +1,16 @@
-// The peer, the balance LV2 of Debian's x42-plugins, in a raw loop through lilv: the plug-in
-// instantiated with the one feature it requires (URID mapping), its controls at their defaults,
-// its atom ports given an empty sequence in and a fresh capacity out before each block, as a DAW
-// does, and run in place. Left out when the peer is not installed.
+// LV2 plug-ins in a raw loop through lilv: the peer, the balance LV2 of Debian's x42-plugins
+// (RawPeer), and this build's LV2 plug-in (RawLv2), each instantiated with the features a DAW
+// gives (URID mapping, options with the block lengths, bounded block length; the peer needs only
+// the first), its controls at their defaults, its atom ports given an empty sequence in and a
+// fresh capacity out before each block, as a DAW does, and run in place. The peer is left out
+// when it is not installed.
 
 #include "BenchmarkSignals.h"
 
 #include <lilv/lilv.h>
 #include <lv2/atom/atom.h>
+#include <lv2/buf-size/buf-size.h>
+#include <lv2/options/options.h>
 #include <lv2/urid/urid.h>
 
 #include <map>
@@ -30,29 +34,39 @@ namespace
 
     struct AtomBuffer
     {
-        static constexpr uint32_t capacity = 8192;
+        static constexpr uint32_t capacity = 16384;   // above what each plug-in asks for (rsz:minimumSize)
         alignas (8) unsigned char bytes[capacity];
         LV2_Atom* atom() { return reinterpret_cast<LV2_Atom*> (bytes); }
     };
 
-    void RawPeer (benchmark::State& state)
+    void timeRawLv2 (benchmark::State& state, const char* bundle, const char* pluginUri)
     {
         const auto blockSize = (int) state.range (0);
 
         auto* world = lilv_world_new();
-        auto* bundleUri = lilv_new_file_uri (world, nullptr, (std::string (peerBundle) + "/").c_str());
+        auto* bundleUri = lilv_new_file_uri (world, nullptr, (std::string (bundle) + "/").c_str());
         lilv_world_load_bundle (world, bundleUri);
-        auto* uri = lilv_new_uri (world, peerUri);
+        auto* uri = lilv_new_uri (world, pluginUri);
         const auto* plugin = lilv_plugins_get_by_uri (lilv_world_get_all_plugins (world), uri);
 
         UridMap urids;
+        const int32_t blockLengths[] { 1, blockSize };
+        const LV2_Options_Option options[] {
+            { LV2_OPTIONS_INSTANCE, 0, UridMap::map (&urids, LV2_BUF_SIZE__minBlockLength), sizeof (int32_t),
+              UridMap::map (&urids, LV2_ATOM__Int), &blockLengths[0] },
+            { LV2_OPTIONS_INSTANCE, 0, UridMap::map (&urids, LV2_BUF_SIZE__maxBlockLength), sizeof (int32_t),
+              UridMap::map (&urids, LV2_ATOM__Int), &blockLengths[1] },
+            { LV2_OPTIONS_INSTANCE, 0, 0, 0, 0, nullptr },
+        };
         const LV2_Feature mapFeature { LV2_URID__map, &urids.feature };
-        const LV2_Feature* features[] { &mapFeature, nullptr };
+        const LV2_Feature optionsFeature { LV2_OPTIONS__options, const_cast<LV2_Options_Option*> (options) };
+        const LV2_Feature boundedFeature { LV2_BUF_SIZE__boundedBlockLength, nullptr };
+        const LV2_Feature* features[] { &mapFeature, &optionsFeature, &boundedFeature, nullptr };
         auto* instance = plugin != nullptr ? lilv_plugin_instantiate (plugin, bench::sampleRate, features) : nullptr;
 
         if (instance == nullptr)
         {
-            state.SkipWithError ("cannot instantiate the peer");
+            state.SkipWithError ("cannot instantiate the plug-in");
         }
         else
         {
@@ -89,7 +103,7 @@ namespace
 
             if (audioIns.size() != 2 || audioOuts.size() != 2)
             {
-                state.SkipWithError ("the peer is not stereo in and out");
+                state.SkipWithError ("the plug-in is not stereo in and out");
             }
             else
             {
@@ -122,10 +136,14 @@ namespace
         lilv_world_free (world);
     }
 
+    void RawPeer (benchmark::State& state) { timeRawLv2 (state, peerBundle, peerUri); }
+    void RawLv2 (benchmark::State& state) { timeRawLv2 (state, ZUNBEL_LV2_BUNDLE, "https://kestrune.example/plugins/zunbel"); }
+
     const bool registered = []
     {
         if (juce::File (peerBundle).isDirectory())
             benchmark::RegisterBenchmark ("RawPeer", RawPeer)->Arg (32)->Arg (64)->Arg (128)->Arg (512);
+        benchmark::RegisterBenchmark ("RawLv2", RawLv2)->Arg (32)->Arg (64)->Arg (128)->Arg (512);
         return true;
     }();
 }

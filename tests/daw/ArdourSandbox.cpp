@@ -82,9 +82,14 @@ namespace daw_testing
     }
 
     ArdourSandbox::ArdourSandbox()
-        : home (temp["home"]), bundle (temp["vst3"].getChildFile ("Kestrune Zunbel.vst3"))
+        : home (temp["home"]), bundle (temp["vst3"].getChildFile ("Kestrune Zunbel.vst3")),
+          lv2Bundle (temp["lv2-bundles"].getChildFile ("Kestrune Zunbel.lv2"))
     {
-        juce::File (ZUNBEL_TEST_BUNDLE).copyDirectoryTo (bundle);
+        juce::File (ZUNBEL_TEST_LV2_BUNDLE).copyDirectoryTo (lv2Bundle);
+        // Investigation by hand: ZUNBEL_DAW_BUNDLE puts another build of the bundle into the sandbox
+        // (one built with the address sanitizer, say, with its runtime preloaded into Ardour).
+        const auto* other = std::getenv ("ZUNBEL_DAW_BUNDLE");
+        juce::File (other != nullptr ? other : ZUNBEL_TEST_BUNDLE).copyDirectoryTo (bundle);
 
         const auto exportFolder = home.getChildFile (".config/ardour7/export");
         exportFolder.createDirectory();
@@ -132,9 +137,11 @@ namespace daw_testing
 
     ArdourRun ArdourSandbox::lua (const juce::String& script, const juce::StringArray& arguments)
     {
-        // Ardour honours VST3_PATH while its configuration keeps the default search path.
+        // Ardour honours VST3_PATH while its configuration keeps the default search path; its LV2
+        // discovery reads LV2_PATH (here: this build's bundle and nothing installed).
         auto command = inPrivateHome();
         command.add ("VST3_PATH=" + bundle.getParentDirectory().getFullPathName());
+        command.add ("LV2_PATH=" + lv2Bundle.getParentDirectory().getFullPathName());
         if (const auto* wrapper = std::getenv ("ZUNBEL_ARDOUR_WRAPPER"))
             command.addTokens (wrapper, " ", "\"'");
         command.addArray ({ ZUNBEL_ARDOUR_LUA, scripts.getChildFile (script).getFullPathName() });
@@ -173,6 +180,16 @@ namespace daw_testing
             text << "deactivated = true\n";
         if (setup.pluginName.isNotEmpty())
             text << "pluginName = \"" << setup.pluginName << "\"\n";
+        if (setup.lv2)
+        {
+            text << "lv2 = true\nlv2Uri = \"" << lv2Uri << "\"\nproperties = {\n";
+            for (const auto& [id, value] : setup.properties)
+                text << "  { \"" << id << "\", " << juce::String (value, 9) << " },\n";
+            text << "}\npropertyAutomation = {\n";
+            for (const auto& [id, sample, value] : setup.propertyAutomation)
+                text << "  { \"" << id << "\", " << sample << ", " << juce::String (value, 9) << " },\n";
+            text << "}\n";
+        }
 
         temp[name].deleteRecursively();
         const auto setupFile = temp[name + "-setup.lua"];
@@ -304,11 +321,6 @@ namespace daw_testing
         }
     }
 
-    void retryAsArdourFault()
-    {
-        ++unfinishedRuns;
-    }
-
     juce::String damagedSample (const juce::AudioBuffer<float>& audio, int cycle)
     {
         // The first damaged sample, then where the damage lies: how many samples, and the first
@@ -342,4 +354,5 @@ namespace daw_testing
             values.push_back (line.fromLastOccurrenceOf ("|", false, false).getDoubleValue());
         return values;
     }
+
 }

@@ -5,6 +5,7 @@
 #include "ToolTestSupport.h"
 
 #include <functional>
+#include <tuple>
 #include <vector>
 
 // Ardour 7, run headless in a private home (its own configuration, scan cache and preset folder,
@@ -12,6 +13,9 @@
 // and its export. Every step reports failure in the test's words, naming the step.
 namespace daw_testing
 {
+    // The LV2 plug-in's URI.
+    inline constexpr const char* lv2Uri = "https://kestrune.example/plugins/zunbel";
+
     // A parameter as Ardour numbers and scales it: the index in the plug-in's list (Bypass last)
     // and the normalised value from 0 to 1.
     struct ParameterValue
@@ -33,6 +37,12 @@ namespace daw_testing
         std::vector<AutomationEvent> automation;
         bool deactivated = false;   // the plug-in inserted but switched off
         juce::String pluginName;    // another VST3 plug-in than this one, found by name
+
+        // The LV2 plug-in instead of the VST3 one: its parameters (Ardour's properties of it) set
+        // and automated by parameter ID, in their own units; 'parameters' and 'automation' unused.
+        bool lv2 = false;
+        std::vector<std::pair<juce::String, double>> properties;
+        std::vector<std::tuple<juce::String, juce::int64, double>> propertyAutomation;
     };
 
     // What a Lua script printed; 'finished' when it reached its end (Ardour 7.3's headless tools
@@ -49,7 +59,7 @@ namespace daw_testing
     class ArdourSandbox
     {
     public:
-        // Folders, a copy of the built bundle where Ardour looks for it, the float export preset.
+        // Folders, copies of the built bundles where Ardour looks for them, the float export preset.
         ArdourSandbox();
 
         // Ardour's VST3 scanner over the bundle; the Lua tools only read the cache it writes.
@@ -89,21 +99,16 @@ namespace daw_testing
         juce::StringArray inPrivateHome() const;
 
         tool_testing::TempFolder temp;
-        juce::File home, bundle;
+        juce::File home, bundle, lv2Bundle;
     };
 
     // Ardour 7.3 run headless now and then crashes part-way (often while closing a session or
     // exiting, sometimes before a script's end). A step in which an Ardour run was killed by a
     // signal before its script's end is run again from the start, up to three attempts in all;
-    // any other failure (a hang, a script's error, a wrong value) is the result at once; an export
-    // with damaged samples is run once more (see DawTests.cpp). Every retried attempt is printed,
-    // written to the stage's retry log (ZUNBEL_DAW_RETRY_LOG) and, if the test fails for any
-    // reason, repeated in its failure message.
+    // any other failure (a hang, a script's error, a wrong value, a damaged export) is the result
+    // at once. Every retried attempt is printed, written to the stage's retry log
+    // (ZUNBEL_DAW_RETRY_LOG) and, if the test fails for any reason, repeated in its failure message.
     ::testing::AssertionResult withRetries (const std::function<::testing::AssertionResult()>& step);
-
-    // Makes the current attempt one that withRetries runs again: for the first damaged export of
-    // a step (see DawTests.cpp). Logged like every retry.
-    void retryAsArdourFault();
 
     // The first sample of an export that no setting of the plug-in can make from the tests' files
     // (their loudest output is below 70): not finite, or beyond 1000. Empty when there is none.
@@ -112,4 +117,5 @@ namespace daw_testing
 
     // "parameter|index|label|value" lines of a load: the normalised values by index.
     std::vector<double> reportedParameters (const ArdourRun& run);
+
 }

@@ -1,7 +1,8 @@
 // The built plug-in in a DAW with a VST3 host of its own: Ardour 7, headless. It scans the bundle,
 // keeps the parameters through a saved and reloaded session, restores a state the plug-in saved,
 // loads a preset picked from its preset list while the engine runs, and renders audio sample for
-// sample like the processor built into this test.
+// sample like the processor built into this test; the LV2 plug-in the same through Ardour's LV2
+// host.
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 
 #include <iostream>
 #include <optional>
+#include <set>
 
 using namespace daw_testing;
 using namespace tool_testing;
@@ -79,6 +81,7 @@ namespace
     {
         juce::AudioBuffer<float> audio;
         int cycle = 0;   // Ardour's process cycle, in samples
+        ArdourRun output;   // what the export's script printed
     };
 
     // Ardour's export of a file through a session built and reloaded with the plug-in set up so;
@@ -87,7 +90,6 @@ namespace
                                                     const SessionSetup& setup, const juce::File& state, ArdourExport& result,
                                                     const juce::String& presetName = {})
     {
-        int damagedAttempts = 0;
         return withRetries ([&]() -> ::testing::AssertionResult {
             if (auto built = ardour.buildSession (name, setup); ! built)
                 return built;
@@ -106,22 +108,15 @@ namespace
             const auto files = folder.findChildFiles (juce::File::findFiles, false, "*.wav");
             result.audio = files.size() == 1 ? readAudio (files[0]) : juce::AudioBuffer<float>();
             result.cycle = run.linesStartingWith ("cycle")[0].getIntValue();
+            result.output = run;
             if (! run.finished || result.audio.getNumSamples() != fileLength)
                 return ::testing::AssertionFailure() << "step 'export " << name << "': " << result.audio.getNumSamples()
                                                      << " samples\n" << run.output;
-            // Ardour 7.3 has now and then written two garbage samples at the start of a process
-            // cycle of an export (about 1 export in 30 to 150 here, also with the plug-in at its
-            // defaults; none since the plug-in stopped calling into Ardour after a state load, but
-            // too few exports to say it is gone). A damaged export is run once more, named in the
-            // stage's summary; damaged again, the test fails. A plug-in that damaged one export in
-            // three would fail a run of the stage nearly every time.
+            // A sample no setting can make fails the step at once, never run again: it is the
+            // plug-in's fault until shown otherwise. (Such samples came from the plug-in calling
+            // into Ardour from a thread of its own while Ardour loaded the session; gone since.)
             if (const auto corrupted = damagedSample (result.audio, result.cycle); corrupted.isNotEmpty())
-            {
-                if (++damagedAttempts < 2)
-                    retryAsArdourFault();
-                return ::testing::AssertionFailure() << "step 'export " << name << "': damaged export (attempt " << damagedAttempts
-                                                     << "), " << corrupted;
-            }
+                return ::testing::AssertionFailure() << "step 'export " << name << "': damaged export, " << corrupted;
             return ::testing::AssertionSuccess();
         });
     }
@@ -253,6 +248,16 @@ TEST (Ardour, APresetPickedFromItsListWhileTheEngineRunsLoadsAndIsRendered)
 
 namespace
 {
+    // The test file rendered by the processor built into this test with these changes, passed
+    // through the same kind of session with the plug-in at its neutral defaults. Blocks of one
+    // sample, so that a change lands on exactly the sample the host gave it.
+    ::testing::AssertionResult renderedAndPassed (ArdourSandbox& ardour, const juce::String& name,
+                                                  const std::vector<Change>& changes, ArdourExport& result)
+    {
+        writeAudio (ardour.file (name + ".wav"), renderInProcess (testFile(), sampleRate, 1, changes), sampleRate);
+        return exportThroughArdour (ardour, name, ardour.file (name + ".wav"), {}, {}, result);
+    }
+
     struct RenderCase
     {
         const char* name;
@@ -315,10 +320,8 @@ TEST_P (ArdourRender, MatchesTheInProcessProcessorSampleForSample)
     for (const auto& change : changesAt (0, c.preset))
         changes.push_back (change);
 
-    // Blocks of one sample, so that a change lands on exactly the sample the host gave it.
     const auto renderAndPass = [&] (const juce::String& name, ArdourExport& result) {
-        writeAudio (ardour.file (name + ".wav"), renderInProcess (testFile(), sampleRate, 1, changes), sampleRate);
-        return exportThroughArdour (ardour, name, ardour.file (name + ".wav"), {}, {}, result);
+        return renderedAndPassed (ardour, name, changes, result);
     };
 
     if (c.automated)
@@ -341,3 +344,57 @@ TEST_P (ArdourRender, MatchesTheInProcessProcessorSampleForSample)
 
 INSTANTIATE_TEST_SUITE_P (Daw, ArdourRender, ::testing::ValuesIn (renderCases),
                           [] (const auto& testCase) { return std::string (testCase.param.name); });
+
+// The LV2 plug-in in Ardour, found by Ardour's own LV2 discovery: its parameters are properties to
+// Ardour (LV2 parameters, set and automated in their own units). A session with every parameter
+// moved, one of them automated, is saved, loaded again by a fresh Ardour and rendered sample for
+// sample like the processor built into this test.
+TEST (ArdourLv2, KeepsEveryParameterThroughSaveAndReloadAndRendersSampleForSample)
+{
+    ArdourSandbox ardour;
+    ASSERT_TRUE (ardour.scan());   // the reference passes through sessions with the VST3 plug-in
+    const auto input = ardour.file ("input.wav");
+    writeAudio (input, testFile(), sampleRate);
+
+    // Nine set through Ardour; the tenth, mono (which would hide width and balance), automated.
+    const std::vector<Setting> settings { { ParamIDs::gain, -7.5f }, { ParamIDs::pan, -30.0f }, { ParamIDs::width, 150.0f },
+                                          { ParamIDs::invertL, 1.0f }, { ParamIDs::invertR, 1.0f }, { ParamIDs::swap, 1.0f },
+                                          { ParamIDs::bassMono, 1.0f }, { ParamIDs::bassHz, 90.0f }, { ParamIDs::dc, 1.0f } };
+    const Setting automated { ParamIDs::mono, 1.0f };
+    const int event = 26003;
+
+    SessionSetup setup;
+    setup.lv2 = true;
+    for (const auto& s : settings)
+        setup.properties.push_back ({ s.id, s.value });
+    setup.propertyAutomation.push_back ({ automated.id, event, automated.value });
+
+    ArdourExport withPlugin;
+    ASSERT_TRUE (exportThroughArdour (ardour, "lv2-settings", input, setup, {}, withPlugin));
+
+    // Ardour lists the ten parameters, by their URIs.
+    std::set<juce::String> listed, expectedIds;
+    for (const auto& line : withPlugin.output.linesStartingWith ("property"))
+        listed.insert (line.upToFirstOccurrenceOf ("|", false, false).fromLastOccurrenceOf (":", false, false));
+    TamskZunbelProcessor processor;
+    for (auto* parameter : processor.getParameters())
+        expectedIds.insert (dynamic_cast<juce::AudioProcessorParameterWithID*> (parameter)->getParameterID());
+    EXPECT_EQ (listed, expectedIds) << withPlugin.output.output;
+
+    // Ardour 7.3 hands an LV2 parameter's automation to the plug-in at the start of the process
+    // cycle after the event (its LV2 host reads property automation once per cycle), where VST3
+    // automation arrives on its sample. The plug-in must apply it on the sample it is given: the
+    // render matches the processor's with the change on the sample where it took effect, which
+    // lies within one cycle after the event.
+    auto changes = changesAt (0, settings);
+    ArdourExport unchanged;
+    ASSERT_TRUE (renderedAndPassed (ardour, "unchanged", changes, unchanged));
+    const auto landed = firstDifference (withPlugin.audio, unchanged.audio);
+    ASSERT_GE (landed, event) << "the automation took effect before its event";
+    ASSERT_LE (landed, event + withPlugin.cycle) << "the automation took effect more than a cycle after its event";
+
+    changes.push_back ({ landed, automated.id, automated.value });
+    ArdourExport expected;
+    ASSERT_TRUE (renderedAndPassed (ardour, "expected", changes, expected));
+    EXPECT_TRUE (sameSamples (withPlugin.audio, expected.audio)) << "step 'compare the exports'";
+}

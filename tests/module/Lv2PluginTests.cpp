@@ -359,3 +359,30 @@ TEST (Lv2State, DamagedStatesLeaveEveryValueInRangeAndTheAudioFinite)
     ASSERT_EQ (plugin.restore (stateOf (block)), LV2_STATE_SUCCESS);
     EXPECT_TRUE (state_checks::sameValues (savedValues (plugin), state_checks::movedValues()));
 }
+
+TEST (Lv2Instance, ActivatedAgainStartsAfreshAsANewInstance)
+{
+    // A host switches a plug-in off and on to start afresh: nothing of the blocks before (the DC
+    // filter's memory, the gain gliding to a new value) may carry over.
+    World world;
+    Plugin used (world, rate, 512), fresh (world, rate, 512);
+    ASSERT_TRUE (used.isValid() && fresh.isValid());
+
+    auto before = testing_helpers::noise (2, 2048, 3);
+    for (int i = 0; i < before.getNumSamples(); ++i)
+        before.getWritePointer (0)[i] += 0.3f;
+    used.setParameter (ParamIDs::dc, 1.0f);
+    inBlocks (before, [&] (float* l, float* r, int n) { used.run (l, r, n); });
+    used.setParameter (ParamIDs::gain, -12.0f);   // gliding there when switched off
+    std::vector<float> left (64, 0.5f), right (64, 0.5f);
+    used.run (left.data(), right.data(), 64);
+    used.restart();
+
+    fresh.setParameter (ParamIDs::dc, 1.0f);
+    fresh.setParameter (ParamIDs::gain, -12.0f);
+    auto a = testing_helpers::noise (2, 4096, 4);
+    auto b = a;
+    inBlocks (a, [&] (float* l, float* r, int n) { used.run (l, r, n); });
+    inBlocks (b, [&] (float* l, float* r, int n) { fresh.run (l, r, n); });
+    EXPECT_EQ (testing_helpers::firstDifference (a, b), -1);
+}

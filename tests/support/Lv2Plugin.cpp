@@ -133,6 +133,12 @@ namespace lv2_host
         }
     }
 
+    void Plugin::restart()
+    {
+        lilv_instance_deactivate (instance);
+        lilv_instance_activate (instance);
+    }
+
     void Plugin::setParameter (const juce::String& id, float realValue, int frame)
     {
         pending.push_back ({ frame, id, realValue });

@@ -84,6 +84,9 @@ namespace lv2_host
 
         bool isValid() const { return instance != nullptr; }
 
+        // Switched off and on again (deactivate, activate), as a host does to start afresh.
+        void restart();
+
         // What a UI with instance access is given: the plug-in's own handle.
         void* handle() const { return lilv_instance_get_handle (instance); }
 

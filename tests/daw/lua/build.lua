@@ -2,7 +2,9 @@
 -- Arguments: session folder, session name, setup file (a Lua file defining 'parameters', a list
 -- of {index, normalised value}, and 'automation', a list of {index, sample, normalised value};
 -- 'deactivated = true' leaves the plug-in inserted but switched off; 'pluginName' inserts another
--- VST3 plug-in instead).
+-- VST3 plug-in instead; 'lv2 = true' inserts the LV2 plug-in, whose parameters are set from
+-- 'properties', a list of {parameter ID, value in its unit}, and automated from
+-- 'propertyAutomation', a list of {parameter ID, sample, value}).
 local folder, name, setup = arg[1], arg[2], arg[3]
 dofile(setup)
 
@@ -13,8 +15,9 @@ local track = session:new_audio_track(2, 2, nil, 1, "Zunbel", ARDOUR.Presentatio
 assert(track, "could not add a track")
 
 -- Automation in audio time, so events sit on exact samples.
-local pluginName = pluginName or "Kestrune Zunbel"
-local plugin = ARDOUR.LuaAPI.new_plugin_with_time_domain(session, pluginName, ARDOUR.PluginType.VST3,
+local pluginName = pluginName or (lv2 and lv2Uri) or "Kestrune Zunbel"
+local pluginType = lv2 and ARDOUR.PluginType.LV2 or ARDOUR.PluginType.VST3
+local plugin = ARDOUR.LuaAPI.new_plugin_with_time_domain(session, pluginName, pluginType,
                                                          Temporal.TimeDomain.AudioTime, "")
 assert(not plugin:isnil(), "Ardour has no plug-in called " .. pluginName)
 assert(track:add_processor_by_index(plugin, 0, nil, true), "could not insert the plug-in")
@@ -31,6 +34,31 @@ for _, a in ipairs(automation) do
   list:add(Temporal.timepos_t(sample), value, false, false)
   local control = plugin:to_automatable():automation_control(
       Evoral.Parameter(ARDOUR.AutomationType.PluginAutomation, 0, index), false)
+  control:set_automation_state(ARDOUR.AutoState.Play)
+end
+
+-- An LV2 parameter is one of the plug-in's properties to Ardour, a control named after its URI.
+local function propertyControl(id)
+  local automatable = plugin:to_automatable()
+  for _, p in ipairs(automatable:all_automatable_params():table()) do
+    local control = automatable:automation_control(p, false)
+    if not control:isnil() and control:name() == "property-" .. pluginName .. ":" .. id then
+      return control
+    end
+  end
+  error("Ardour shows no property " .. id)
+end
+
+for _, p in ipairs(properties or {}) do
+  propertyControl(p[1]):set_value(p[2], PBD.GroupControlDisposition.NoGroup)
+end
+
+for _, a in ipairs(propertyAutomation or {}) do
+  local control = propertyControl(a[1])
+  local list = control:alist()
+  list:set_interpolation(Evoral.InterpolationStyle.Discrete)
+  list:add(Temporal.timepos_t(0), control:get_value(), false, false)
+  list:add(Temporal.timepos_t(a[2]), a[3], false, false)
   control:set_automation_state(ARDOUR.AutoState.Play)
 end
 

@@ -1,6 +1,6 @@
 -- Loads a saved session and, given a preset name, picks that preset in the plug-in's preset list
 -- as a user does, with the engine running, then lets the session idle a moment. Reports the
--- plug-in's parameters as Ardour holds them and, given an output folder, exports samples
+-- plug-in's parameters (and an LV2 plug-in's properties) as Ardour holds them and, given an output folder, exports samples
 -- [0, length) of the master bus into it as 32-bit float WAV, undithered (the file is named by the
 -- export preset).
 -- Arguments: session folder, session name, [length in samples, output folder, [preset name]].
@@ -19,6 +19,14 @@ io.stdout:flush()
       for index = 0, insert:parameter_count() - 1 do
         local value = ARDOUR.LuaAPI.get_processor_param(processor, index, true)
         print(string.format("parameter|%d|%s|%.9g", index, insert:parameter_label(index), value))
+      end
+      -- An LV2 plug-in's parameters are properties to Ardour, controls named after their URIs.
+      local automatable = processor:to_automatable()
+      for _, p in ipairs(automatable:all_automatable_params():table()) do
+        local control = automatable:automation_control(p, false)
+        if not control:isnil() and string.find(control:name(), "property-", 1, true) == 1 then
+          print(string.format("property|%s|%.9g", control:name(), control:get_value()))
+        end
       end
     end
   end
@@ -42,6 +50,9 @@ if presetName and presetName ~= "" then
   ARDOUR.LuaAPI.usleep(1000000)
 end
 
+-- Values the plug-in reports back (an LV2 plug-in's restored properties) reach Ardour with the
+-- engine's process cycles.
+assert(ARDOUR.LuaAPI.wait_for_process_callback(4, 10000), "the engine ran no process cycle")
 reportParameters()
 io.stdout:flush()
 
