@@ -124,11 +124,14 @@ function(zunbel_link_shared_code target)
     target_link_libraries(${target} PRIVATE Zunbel)
 endfunction()
 
-# The processor never suspends processing and never takes its callback lock, so the VST3
-# wrapper runs its blocks without that lock (an option of our framework patches): the audio
-# thread takes no lock. The definition matters only where the wrapper is compiled.
+# The processor never suspends processing and never takes its callback lock, so the VST3 and LV2
+# wrappers run its blocks without that lock (an option of our framework patches): the audio
+# thread takes no lock. The definitions matter only where the wrappers are compiled.
 set(ZUNBEL_VST3_WRAPPER_DEFINITIONS JUCE_VST3_PROCESS_WITHOUT_CALLBACK_LOCK=1)
 target_compile_definitions(Zunbel_VST3 PRIVATE ${ZUNBEL_VST3_WRAPPER_DEFINITIONS})
+if(TARGET Zunbel_LV2)
+    target_compile_definitions(Zunbel_LV2 PRIVATE JUCE_LV2_PROCESS_WITHOUT_CALLBACK_LOCK=1)
+endif()
 
 # Where tests and tools find the module this build produced.
 get_target_property(ZUNBEL_VST3_BUNDLE Zunbel_VST3 JUCE_PLUGIN_ARTEFACT_FILE)

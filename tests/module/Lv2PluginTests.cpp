@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <set>
 
 using namespace lv2_host;
@@ -385,4 +386,45 @@ TEST (Lv2Instance, ActivatedAgainStartsAfreshAsANewInstance)
     inBlocks (a, [&] (float* l, float* r, int n) { used.run (l, r, n); });
     inBlocks (b, [&] (float* l, float* r, int n) { fresh.run (l, r, n); });
     EXPECT_EQ (testing_helpers::firstDifference (a, b), -1);
+}
+
+TEST (Lv2Instance, EveryBufferArrangementGivesTheSameSamples)
+{
+    // Hosts run LV2 plug-ins in place, with separate output buffers, or with an output in another
+    // channel's input buffer; outputs start as whatever memory was there. Every arrangement must
+    // give the in-place samples, every output sample written.
+    const auto input = testInput();
+    const auto render = [&] (int arrangement)
+    {
+        World world;
+        Plugin plugin (world, rate, 512);
+        plugin.setParameter (ParamIDs::width, 140.0f);
+        plugin.setParameter (ParamIDs::invertR, 1.0f);
+        juce::AudioBuffer<float> result (2, input.getNumSamples());
+        std::vector<float> a (512), b (512), c (512), d (512);
+        for (int start = 0, block = 0; start < input.getNumSamples(); ++block)
+        {
+            const auto n = std::min (blockSizes[(size_t) block % std::size (blockSizes)], input.getNumSamples() - start);
+            std::fill (c.begin(), c.end(), std::numeric_limits<float>::quiet_NaN());
+            std::fill (d.begin(), d.end(), std::numeric_limits<float>::quiet_NaN());
+            std::copy_n (input.getReadPointer (0, start), n, a.data());
+            std::copy_n (input.getReadPointer (1, start), n, b.data());
+            const float* ins[] { a.data(), b.data() };
+            float* inPlace[] { a.data(), b.data() };
+            float* separate[] { c.data(), d.data() };
+            float* crossed[] { b.data(), a.data() };   // left out into the right input, and back
+            float* const* outs = arrangement == 0 ? inPlace : arrangement == 1 ? separate : crossed;
+            plugin.run (ins, outs, n);
+            result.copyFrom (0, start, outs[0], n);
+            result.copyFrom (1, start, outs[1], n);
+            start += n;
+        }
+        return result;
+    };
+
+    const auto inPlace = render (0);
+    EXPECT_NE (testing_helpers::firstDifference (inPlace, input), -1);
+    for (int arrangement : { 1, 2 })
+        EXPECT_EQ (testing_helpers::firstDifference (render (arrangement), inPlace), -1)
+            << (arrangement == 1 ? "separate outputs" : "outputs in the other channel's input");
 }
