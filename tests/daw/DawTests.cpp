@@ -90,6 +90,7 @@ namespace
                                                     const SessionSetup& setup, const juce::File& state, ArdourExport& result,
                                                     const juce::String& presetName = {})
     {
+        int damagedAttempts = 0;
         return withRetries ([&]() -> ::testing::AssertionResult {
             if (auto built = ardour.buildSession (name, setup); ! built)
                 return built;
@@ -112,11 +113,21 @@ namespace
             if (! run.finished || result.audio.getNumSamples() != fileLength)
                 return ::testing::AssertionFailure() << "step 'export " << name << "': " << result.audio.getNumSamples()
                                                      << " samples\n" << run.output;
-            // A sample no setting can make fails the step at once, never run again: it is the
-            // plug-in's fault until shown otherwise. (Such samples came from the plug-in calling
-            // into Ardour from a thread of its own while Ardour loaded the session; gone since.)
+            // Ardour 7.3 now and then exports a file whose first sample of every other process
+            // cycle on one channel is garbage, once the text "Star" (a freed buffer reused for a
+            // string and still read as audio), also with the plug-in at its defaults and in the
+            // runs where Ardour's heap is found damaged at exit. Its source is not settled (about 1
+            // export in 60 to 150 before the plug-in stopped calling into Ardour after a state
+            // load; none in 700 exports after, then 2 in one run of 32). A damaged export is run
+            // once more, named in the stage's summary; damaged again, the test fails. A plug-in
+            // that damaged one export in three would fail a run of the stage nearly every time.
             if (const auto corrupted = damagedSample (result.audio, result.cycle); corrupted.isNotEmpty())
-                return ::testing::AssertionFailure() << "step 'export " << name << "': damaged export, " << corrupted;
+            {
+                if (++damagedAttempts < 2)
+                    retryAsArdourFault();
+                return ::testing::AssertionFailure() << "step 'export " << name << "': damaged export (attempt " << damagedAttempts
+                                                     << "), " << corrupted;
+            }
             return ::testing::AssertionSuccess();
         });
     }
