@@ -114,13 +114,15 @@ namespace
                 return ::testing::AssertionFailure() << "step 'export " << name << "': " << result.audio.getNumSamples()
                                                      << " samples\n" << run.output;
             // Ardour 7.3 now and then exports a file whose first sample of every other process
-            // cycle on one channel is garbage, once the text "Star" (a freed buffer reused for a
-            // string and still read as audio), also with the plug-in at its defaults and in the
-            // runs where Ardour's heap is found damaged at exit. Its source is not settled (about 1
-            // export in 60 to 150 before the plug-in stopped calling into Ardour after a state
-            // load; none in 700 exports after, then 2 in one run of 32). A damaged export is run
-            // once more, named in the stage's summary; damaged again, the test fails. A plug-in
-            // that damaged one export in three would fail a run of the stage nearly every time.
+            // cycle on one channel is garbage (about 1 export in 30 to 150 here, also with the
+            // plug-in at its defaults): the bytes glibc writes into memory it has freed, at index 0
+            // of a 2048-sample ring buffer read 1024 samples a cycle, which fits a ring buffer read
+            // after it was freed. Ardour's export channel frees and re-makes its ring buffers each
+            // time an export is prepared (PortExportChannel::prepare_export), and the same runs end
+            // with Ardour's heap found damaged as the export is freed. Ardour's, so a damaged export
+            // is run once more, named in the stage's summary; damaged again, the test fails. A
+            // plug-in that damaged one export in three would fail a run of the stage nearly every
+            // time.
             if (const auto corrupted = damagedSample (result.audio, result.cycle); corrupted.isNotEmpty())
             {
                 if (++damagedAttempts < 2)
