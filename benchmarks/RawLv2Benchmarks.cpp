@@ -6,6 +6,7 @@
 // when it is not installed.
 
 #include "BenchmarkSignals.h"
+#include "Lv2Uri.h"
 
 #include <lilv/lilv.h>
 #include <lv2/atom/atom.h>
@@ -137,7 +138,7 @@ namespace
     }
 
     void RawPeer (benchmark::State& state) { timeRawLv2 (state, peerBundle, peerUri); }
-    void RawLv2 (benchmark::State& state) { timeRawLv2 (state, ZUNBEL_LV2_BUNDLE, "https://kestrune.example/plugins/zunbel"); }
+    void RawLv2 (benchmark::State& state) { timeRawLv2 (state, ZUNBEL_LV2_BUNDLE, lv2_identity::pluginUri); }
 
     const bool registered = []
     {

@@ -182,7 +182,7 @@ namespace daw_testing
             text << "pluginName = \"" << setup.pluginName << "\"\n";
         if (setup.lv2)
         {
-            text << "lv2 = true\nlv2Uri = \"" << lv2Uri << "\"\nproperties = {\n";
+            text << "lv2 = true\nlv2Uri = \"" << lv2_identity::pluginUri << "\"\nproperties = {\n";
             for (const auto& [id, value] : setup.properties)
                 text << "  { \"" << id << "\", " << juce::String (value, 9) << " },\n";
             text << "}\npropertyAutomation = {\n";
@@ -359,5 +359,4 @@ namespace daw_testing
             values.push_back (line.fromLastOccurrenceOf ("|", false, false).getDoubleValue());
         return values;
     }
-
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Lv2Uri.h"
 #include "ToolTestSupport.h"
 
 #include <functional>
@@ -13,9 +14,6 @@
 // and its export. Every step reports failure in the test's words, naming the step.
 namespace daw_testing
 {
-    // The LV2 plug-in's URI.
-    inline constexpr const char* lv2Uri = "https://kestrune.example/plugins/zunbel";
-
     // A parameter as Ardour numbers and scales it: the index in the plug-in's list (Bypass last)
     // and the normalised value from 0 to 1.
     struct ParameterValue
@@ -122,5 +120,4 @@ namespace daw_testing
 
     // "parameter|index|label|value" lines of a load: the normalised values by index.
     std::vector<double> reportedParameters (const ArdourRun& run);
-
 }

@@ -5,6 +5,7 @@
 #include "BuiltModule.h"
 #include "Lv2Plugin.h"
 #include "MessageLoop.h"
+#include "PixelComparison.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -19,8 +20,8 @@
 
 namespace
 {
-    // The pixels the VST3 module's editor shows at the top left of the screen, at its opening size.
-    std::vector<juce::uint32> vst3EditorPixels (juce::Rectangle<int>& area)
+    // What the VST3 module's editor shows at the top left of the screen, at its opening size.
+    juce::Image vst3EditorPicture (juce::Rectangle<int>& area)
     {
         auto instance = built_module::load();
         if (instance == nullptr)
@@ -31,11 +32,11 @@ namespace
         editor->setVisible (true);
         message_loop::runFor (1500);
         area = editor->getScreenBounds();
-        auto pixels = screenPixels (area);
+        auto picture = screenImage (area);
         instance->editorBeingDeleted (editor.get());
         editor.reset();
         message_loop::runFor (300);
-        return pixels;
+        return picture;
     }
 
     // A host's window for the UI, on a display connection of the host's own.
@@ -80,8 +81,8 @@ TEST (Lv2Editor, ShowsTheSamePixelsAsTheVst3EditorInsideTheHostsWindow)
     }
 
     juce::Rectangle<int> area;
-    const auto expected = vst3EditorPixels (area);
-    ASSERT_FALSE (expected.empty());
+    const auto expected = vst3EditorPicture (area);
+    ASSERT_TRUE (expected.isValid());
 
     lv2_host::World world;
     ASSERT_NE (world.plugin(), nullptr);
@@ -152,17 +153,9 @@ TEST (Lv2Editor, ShowsTheSamePixelsAsTheVst3EditorInsideTheHostsWindow)
     XGetWindowAttributes (host.display, host.window, &attributes);
     EXPECT_EQ (attributes.width, area.getWidth());
     EXPECT_EQ (attributes.height, area.getHeight());
-    const auto shown = screenPixels (area);
-    ASSERT_EQ (shown.size(), expected.size());
-    size_t differing = 0;
-    juce::Rectangle<int> where;
-    for (size_t i = 0; i < shown.size(); ++i)
-        if (shown[i] != expected[i])
-        {
-            const juce::Rectangle<int> pixel ((int) i % area.getWidth(), (int) i / area.getWidth(), 1, 1);
-            where = differing++ == 0 ? pixel : where.getUnion (pixel);
-        }
-    EXPECT_EQ (differing, 0u) << "of " << shown.size() << " pixels, within " << where.toString();
+    const auto shown = screenImage (area);
+    ASSERT_TRUE (shown.isValid());
+    EXPECT_TRUE (samePixels (shown, shown.getBounds(), expected, {}));
 
     descriptor->cleanup (handle);
     dlclose (library);

@@ -12,7 +12,6 @@
 #include <lv2/atom/atom.h>
 #include <lv2/buf-size/buf-size.h>
 #include <lv2/options/options.h>
-#include <lv2/port-props/port-props.h>
 #include <lv2/ui/ui.h>
 #include <lv2/units/units.h>
 
@@ -28,6 +27,9 @@ namespace
     const std::string lv2Core = "http://lv2plug.in/ns/lv2core#";
     const std::string rdfs = "http://www.w3.org/2000/01/rdf-schema#";
     const std::string patch = "http://lv2plug.in/ns/ext/patch#";
+
+    // The property under which the plug-in keeps its state block.
+    const std::string stateKey = std::string (pluginUri) + ":StateString";
 
     // The single value of subject's predicate, as text (a URI's URI, a literal's text); empty
     // when there is none.
@@ -65,7 +67,7 @@ namespace
     // The plug-in's state block, as the LV2 state holds it (its text, base64).
     State stateHolding (const std::string& text, const std::string& type = LV2_ATOM__String)
     {
-        StateProperty p { std::string (pluginUri) + ":StateString", type, std::vector<char> (text.begin(), text.end()),
+        StateProperty p { stateKey, type, std::vector<char> (text.begin(), text.end()),
                           LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE };
         p.value.push_back (0);
         return { p };
@@ -80,7 +82,7 @@ namespace
     vst3_host::Bytes blockIn (const State& state)
     {
         for (const auto& p : state)
-            if (p.key == std::string (pluginUri) + ":StateString")
+            if (p.key == stateKey)
             {
                 juce::MemoryBlock block;
                 block.fromBase64Encoding (juce::String (p.value.data(), p.value.size()));
@@ -263,7 +265,6 @@ TEST_P (Lv2Render, GivesTheSameBitsAsTheVst3ModuleAndTheProcessor)
     EXPECT_EQ (testing_helpers::firstDifference (throughLv2, throughVst3), -1) << "LV2 against VST3";
     if (! setting.values.empty())
         EXPECT_NE (testing_helpers::firstDifference (throughLv2, input), -1) << "the setting changes nothing";
-
 }
 
 INSTANTIATE_TEST_SUITE_P (Settings, Lv2Render, ::testing::ValuesIn (settings),
@@ -296,7 +297,6 @@ TEST (Lv2State, SavedStateRestoresIntoAnotherInstanceExactly)
     second.run (silence.data(), silence.data(), 16);
     for (const auto& [id, value] : state_checks::movedValues())
         EXPECT_NEAR (second.reported[id], value, 1.0e-4) << id;
-    second.reported.clear();
 
     // The restored instance gives the audio of one that was sent the same values.
     Plugin sent (world, rate, 512);

@@ -132,6 +132,15 @@ namespace
         return output;
     }
 
+    // Noise with DC on the left, so the DC filter has work to do, over the case's three blocks.
+    juce::AudioBuffer<float> inputFor (const PointCase& c)
+    {
+        auto input = testing_helpers::noise (2, c.blockSize * blocksPerCase, 11);
+        for (int i = 0; i < input.getNumSamples(); ++i)
+            input.getWritePointer (0)[i] += 0.2f;
+        return input;
+    }
+
     const PointCase pointCases[] {
         { "OneSwitchMidBlock",         512,  { { ParamIDs::invertL, 0, 0.0f }, { ParamIDs::invertL, 200, 1.0f } }, 512 + 200 },
         { "SeveralParametersApart",    512,  { { ParamIDs::gain, 100, -6.0f }, { ParamIDs::width, 300, 0.0f },
@@ -156,9 +165,7 @@ TEST_P (ParameterPoints, TakeEffectOnTheirSampleAsTheProcessorDoesInPieces)
     vst3_host::LoadedModule module;
     ASSERT_NE (module.factory, nullptr) << vst3_host::loadError();
 
-    auto input = testing_helpers::noise (2, c.blockSize * blocksPerCase, 11);
-    for (int i = 0; i < input.getNumSamples(); ++i)
-        input.getWritePointer (0)[i] += 0.2f;   // DC, so the DC filter has work to do
+    const auto input = inputFor (c);
 
     const auto points = normalised (c.points);
     const auto throughModule = renderThroughModule (module, input, c.blockSize, points);
@@ -173,9 +180,7 @@ TEST_P (ParameterPoints, TakeEffectOnTheirSampleAsTheProcessorDoesInPieces)
 TEST_P (ParameterPoints, TakeEffectOnTheirSampleThroughTheLv2Plugin)
 {
     const auto& c = GetParam();
-    auto input = testing_helpers::noise (2, c.blockSize * blocksPerCase, 11);
-    for (int i = 0; i < input.getNumSamples(); ++i)
-        input.getWritePointer (0)[i] += 0.2f;
+    const auto input = inputFor (c);
 
     const auto throughLv2 = renderThroughLv2 (input, c.blockSize, c.points);
     const auto expected = renderInProcess (input, c.blockSize, normalised (c.points));

@@ -3,7 +3,6 @@
 #include <lv2/atom/forge.h>
 #include <lv2/atom/util.h>
 #include <lv2/buf-size/buf-size.h>
-#include <lv2/options/options.h>
 #include <lv2/parameters/parameters.h>
 #include <lv2/patch/patch.h>
 
@@ -74,29 +73,20 @@ namespace lv2_host
         if (world.plugin() == nullptr)
             return;
 
-        const LV2_Options_Option options[] {
-            { LV2_OPTIONS_INSTANCE, 0, urids.map (LV2_BUF_SIZE__minBlockLength), sizeof (int32_t),
-              urids.map (LV2_ATOM__Int), &blockLengths[0] },
-            { LV2_OPTIONS_INSTANCE, 0, urids.map (LV2_BUF_SIZE__maxBlockLength), sizeof (int32_t),
-              urids.map (LV2_ATOM__Int), &blockLengths[1] },
-            { LV2_OPTIONS_INSTANCE, 0, urids.map (LV2_PARAMETERS__sampleRate), sizeof (float),
-              urids.map (LV2_ATOM__Float), &rateOption },
-            { LV2_OPTIONS_INSTANCE, 0, 0, 0, 0, nullptr },
-        };
-        optionsStore.assign (reinterpret_cast<const char*> (options), reinterpret_cast<const char*> (options) + sizeof (options));
+        options[0] = { LV2_OPTIONS_INSTANCE, 0, urids.map (LV2_BUF_SIZE__minBlockLength), sizeof (int32_t),
+                       urids.map (LV2_ATOM__Int), &blockLengths[0] };
+        options[1] = { LV2_OPTIONS_INSTANCE, 0, urids.map (LV2_BUF_SIZE__maxBlockLength), sizeof (int32_t),
+                       urids.map (LV2_ATOM__Int), &blockLengths[1] };
+        options[2] = { LV2_OPTIONS_INSTANCE, 0, urids.map (LV2_PARAMETERS__sampleRate), sizeof (float),
+                       urids.map (LV2_ATOM__Float), &rateOption };
+        featureData[0] = { LV2_URID__map, &urids.mapFeature };
+        featureData[1] = { LV2_URID__unmap, &urids.unmapFeature };
+        featureData[2] = { LV2_OPTIONS__options, options };
+        featureData[3] = { LV2_BUF_SIZE__boundedBlockLength, nullptr };
+        for (size_t i = 0; i < std::size (featureData); ++i)
+            features[i] = &featureData[i];
 
-        const auto addFeature = [&] (const char* uri, void* data)
-        {
-            featureStore.push_back (std::make_unique<LV2_Feature> (LV2_Feature { uri, data }));
-            features.push_back (featureStore.back().get());
-        };
-        addFeature (LV2_URID__map, &urids.mapFeature);
-        addFeature (LV2_URID__unmap, &urids.unmapFeature);
-        addFeature (LV2_OPTIONS__options, optionsStore.data());
-        addFeature (LV2_BUF_SIZE__boundedBlockLength, nullptr);
-        features.push_back (nullptr);
-
-        instance = lilv_plugin_instantiate (world.plugin(), sampleRate, features.data());
+        instance = lilv_plugin_instantiate (world.plugin(), sampleRate, features);
         if (instance == nullptr)
             return;
 

@@ -6,9 +6,12 @@
 // as patch:Set messages at the frames asked for, its state saved and restored through the state
 // interface.
 
+#include "Lv2Uri.h"
+
 #include <juce_core/juce_core.h>
 
 #include <lilv/lilv.h>
+#include <lv2/options/options.h>
 #include <lv2/state/state.h>
 #include <lv2/urid/urid.h>
 
@@ -20,7 +23,7 @@
 
 namespace lv2_host
 {
-    constexpr const char* pluginUri = "https://kestrune.example/plugins/zunbel";
+    using lv2_identity::pluginUri;
 
     // The bundle this build made.
     juce::File bundle();
@@ -133,11 +136,12 @@ namespace lv2_host
         float latency = 0.0f, freeWheeling = 0.0f;
         int maxBlock;
 
-        std::vector<std::unique_ptr<LV2_Feature>> featureStore;
-        std::vector<const LV2_Feature*> features;
-        std::vector<char> optionsStore;
+        // What the plug-in is instantiated with; it may keep pointers to any of it.
         int32_t blockLengths[2];
         float rateOption;
+        LV2_Options_Option options[4] {};
+        LV2_Feature featureData[4] {};
+        const LV2_Feature* features[5] {};
 
         uint32_t audioIn[2] {}, audioOut[2] {};
         uint32_t controlPort = 0, notifyPort = 0;

@@ -26,3 +26,16 @@ inline std::vector<juce::uint32> screenPixels (juce::Rectangle<int> area)
     }
     return pixels;
 }
+
+// The same pixels as an opaque image, for comparing pictures (PixelComparison.h).
+inline juce::Image screenImage (juce::Rectangle<int> area)
+{
+    const auto pixels = screenPixels (area);
+    if (pixels.size() != (size_t) area.getWidth() * (size_t) area.getHeight())
+        return {};
+    juce::Image image (juce::Image::RGB, area.getWidth(), area.getHeight(), false);
+    for (int y = 0; y < area.getHeight(); ++y)
+        for (int x = 0; x < area.getWidth(); ++x)
+            image.setPixelAt (x, y, juce::Colour (0xff000000u | pixels[(size_t) (y * area.getWidth() + x)]));
+    return image;
+}
