@@ -321,11 +321,6 @@ namespace daw_testing
         }
     }
 
-    void retryAsArdourFault()
-    {
-        ++unfinishedRuns;
-    }
-
     juce::String damagedSample (const juce::AudioBuffer<float>& audio, int cycle)
     {
         // The first damaged sample, then where the damage lies: how many samples, and the first

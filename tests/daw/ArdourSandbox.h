@@ -103,15 +103,10 @@ namespace daw_testing
     // Ardour 7.3 run headless now and then crashes part-way (often while closing a session or
     // exiting, sometimes before a script's end). A step in which an Ardour run was killed by a
     // signal before its script's end is run again from the start, up to three attempts in all;
-    // any other failure (a hang, a script's error, a wrong value) is the result at once; an export
-    // with damaged samples is run once more (see DawTests.cpp). Every retried attempt is printed,
-    // written to the stage's retry log (ZUNBEL_DAW_RETRY_LOG) and, if the test fails for any
-    // reason, repeated in its failure message.
+    // any other failure (a hang, a script's error, a wrong value, a damaged export) is the result
+    // at once. Every retried attempt is printed, written to the stage's retry log
+    // (ZUNBEL_DAW_RETRY_LOG) and, if the test fails for any reason, repeated in its failure message.
     ::testing::AssertionResult withRetries (const std::function<::testing::AssertionResult()>& step);
-
-    // Makes the current attempt one that withRetries runs again: for the first damaged export of
-    // a step (see DawTests.cpp). Logged like every retry.
-    void retryAsArdourFault();
 
     // The first sample of an export that no setting of the plug-in can make from the tests' files
     // (their loudest output is below 70): not finite, or beyond 1000. Empty when there is none.

@@ -90,7 +90,6 @@ namespace
                                                     const SessionSetup& setup, const juce::File& state, ArdourExport& result,
                                                     const juce::String& presetName = {})
     {
-        int damagedAttempts = 0;
         return withRetries ([&]() -> ::testing::AssertionResult {
             if (auto built = ardour.buildSession (name, setup); ! built)
                 return built;
@@ -113,23 +112,15 @@ namespace
             if (! run.finished || result.audio.getNumSamples() != fileLength)
                 return ::testing::AssertionFailure() << "step 'export " << name << "': " << result.audio.getNumSamples()
                                                      << " samples\n" << run.output;
-            // Ardour 7.3 now and then exports a file whose first sample of every other process
-            // cycle on one channel is garbage (about 1 export in 30 to 150 here, also with the
-            // plug-in at its defaults): the bytes glibc writes into memory it has freed, at index 0
-            // of a 2048-sample ring buffer read 1024 samples a cycle, which fits a ring buffer read
-            // after it was freed. Ardour's export channel frees and re-makes its ring buffers each
-            // time an export is prepared (PortExportChannel::prepare_export), and the same runs end
-            // with Ardour's heap found damaged as the export is freed. Ardour's, so a damaged export
-            // is run once more, named in the stage's summary; damaged again, the test fails. A
-            // plug-in that damaged one export in three would fail a run of the stage nearly every
-            // time.
+            // A sample no setting can make fails the step at once, never run again: it is the
+            // plug-in's until shown otherwise. Ardour 7.3 writes such samples itself now and then
+            // (stray words of freed memory, one buffer's length apart on one channel, also with the
+            // plug-in switched off or another plug-in in its place): with two Ardour processes at
+            // work, about 1 export in 40 while the scripts waited for cycles through Ardour's own
+            // call, about 1 in 700 since (lua/cycles.lua); the DAW tests run one at a time and
+            // alone (tests/CMakeLists.txt), where it is rarer still.
             if (const auto corrupted = damagedSample (result.audio, result.cycle); corrupted.isNotEmpty())
-            {
-                if (++damagedAttempts < 2)
-                    retryAsArdourFault();
-                return ::testing::AssertionFailure() << "step 'export " << name << "': damaged export (attempt " << damagedAttempts
-                                                     << "), " << corrupted;
-            }
+                return ::testing::AssertionFailure() << "step 'export " << name << "': damaged export, " << corrupted;
             return ::testing::AssertionSuccess();
         });
     }

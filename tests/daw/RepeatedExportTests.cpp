@@ -16,6 +16,7 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <cmath>
 #include <iostream>
 #include <map>
 
@@ -30,7 +31,20 @@ namespace
         SessionSetup setup;
         int exported = 0, damaged = 0, endedEarly = 0, crashedAfterItsEnd = 0, hung = 0;
         juce::StringArray details;
+        juce::AudioBuffer<float> firstClean;
     };
+
+    // Samples that differ from the variant's first clean export, leaving out damaged ones: tells a
+    // few stray words from an export that is wrong throughout.
+    int otherDifferences (const juce::AudioBuffer<float>& audio, const juce::AudioBuffer<float>& clean)
+    {
+        int count = 0;
+        for (int c = 0; c < audio.getNumChannels(); ++c)
+            for (int i = 0; i < audio.getNumSamples(); ++i)
+                if (const auto v = audio.getSample (c, i); std::isfinite (v) && std::abs (v) <= 1000.0f && v != clean.getSample (c, i))
+                    ++count;
+        return count;
+    }
 
 }
 
@@ -82,6 +96,8 @@ TEST (ArdourRepeated, DISABLED_ExportsCountedWithThePluginActiveSwitchedOffAndRe
             const auto files = folder.findChildFiles (juce::File::findFiles, false, "*.wav");
             const auto audio = files.size() == 1 ? readAudio (files[0]) : juce::AudioBuffer<float>();
             const auto where = "round " + juce::String (round) + ": ";
+            if (round == 0)
+                v.details.add ("Ardour's process cycle: " + run.linesStartingWith ("cycle")[0] + " samples");
 
             if (run.timedOut)
                 ++v.hung, v.details.add (where + "hung");
@@ -94,7 +110,14 @@ TEST (ArdourRepeated, DISABLED_ExportsCountedWithThePluginActiveSwitchedOffAndRe
             {
                 ++v.exported;
                 if (const auto damage = damagedSample (audio); damage.isNotEmpty())
+                {
                     ++v.damaged, v.details.add (where + "damaged export: " + damage);
+                    if (v.firstClean.getNumSamples() == length)
+                        v.details.add (where + "other samples differing from the first clean export: "
+                                       + juce::String (otherDifferences (audio, v.firstClean)));
+                }
+                else if (v.firstClean.getNumSamples() == 0)
+                    v.firstClean = audio;
             }
         }
 

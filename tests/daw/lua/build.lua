@@ -6,6 +6,7 @@
 -- 'properties', a list of {parameter ID, value in its unit}, and automated from
 -- 'propertyAutomation', a list of {parameter ID, sample, value}).
 local folder, name, setup = arg[1], arg[2], arg[3]
+dofile(debug.getinfo(1, "S").source:match("^@(.*/)") .. "cycles.lua")
 dofile(setup)
 
 local session = create_session(folder, name, 48000)
@@ -65,7 +66,7 @@ end
 -- Ardour saves the plug-in's state as the plug-in holds it, and a value set above reaches the
 -- plug-in with the next process cycle: saved sooner, the session would hold the new values as
 -- Ardour's and the old ones in the plug-in's state, and on loading the old ones could win.
-assert(ARDOUR.LuaAPI.wait_for_process_callback(4, 10000), "the engine ran no process cycle")
+assert(waitForCycles(session, 4, 10), "the engine ran no process cycle")
 
 if deactivated then
   plugin:deactivate()

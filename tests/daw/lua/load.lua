@@ -5,6 +5,7 @@
 -- export preset).
 -- Arguments: session folder, session name, [length in samples, output folder, [preset name]].
 local folder, name, length, outFolder, presetName = arg[1], arg[2], arg[3], arg[4], arg[5]
+dofile(debug.getinfo(1, "S").source:match("^@(.*/)") .. "cycles.lua")
 
 local session = load_session(folder, name)
 assert(session, "could not load the session")
@@ -52,7 +53,7 @@ end
 
 -- Values the plug-in reports back (an LV2 plug-in's restored properties) reach Ardour with the
 -- engine's process cycles.
-assert(ARDOUR.LuaAPI.wait_for_process_callback(4, 10000), "the engine ran no process cycle")
+assert(waitForCycles(session, 4, 10), "the engine ran no process cycle")
 reportParameters()
 io.stdout:flush()
 
