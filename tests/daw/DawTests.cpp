@@ -117,7 +117,7 @@ namespace
             // (stray words of freed memory, one buffer's length apart on one channel, also with the
             // plug-in switched off or another plug-in in its place): with two Ardour processes at
             // work, about 1 export in 40 while the scripts waited for cycles through Ardour's own
-            // call, about 1 in 700 since (lua/cycles.lua); the DAW tests run one at a time and
+            // call, about 1 in 600 since (lua/cycles.lua); the DAW tests run one at a time and
             // alone (tests/CMakeLists.txt), where it is rarer still.
             if (const auto corrupted = damagedSample (result.audio, result.cycle); corrupted.isNotEmpty())
                 return ::testing::AssertionFailure() << "step 'export " << name << "': damaged export, " << corrupted;

@@ -4,7 +4,7 @@
 -- caller's stack frame: Ardour's signals check that a handler is still connected and then call it
 -- without their lock, so a cycle that starts as that function returns can write into stack that is
 -- no longer its own. With it, about 1 export in 40 came out with stray words of memory in it while
--- other programs competed for the processors; about 1 in 700 without.
+-- other programs competed for the processors; about 1 in 600 without.
 function waitForCycles(session, cycles, seconds)
   local engine = session:engine()
   local target = engine:processed_samples() + cycles * session:get_block_size()
