@@ -32,7 +32,7 @@ packages=(
   clang libclang-rt-14-dev
   lame lintian
   liblilv-dev lv2-dev
-  ardour
+  ardour gdb
 )
 # npm may already come with a Node.js of another origin; Debian's would conflict with it.
 command -v npm >/dev/null 2>&1 || packages+=(npm)

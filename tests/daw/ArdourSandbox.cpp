@@ -52,8 +52,11 @@ namespace daw_testing
             std::vector<std::string> words;
             for (const auto& word : command)
                 words.push_back (word.toStdString());
-            const auto result = child_run::run (words, child_run::Capture::both, processTimeoutSeconds());
-            return { juce::String (result.output) + juce::String (result.startError),
+            // A hang is never run again; the stacks of Ardour's threads tell whose it was.
+            const auto result = child_run::run (words, child_run::Capture::both, processTimeoutSeconds(),
+                                                child_run::StacksOnTimeOut::yes);
+            const auto stacks = result.stacks.empty() ? std::string() : "\n(stacks at the time-out:)\n" + result.stacks;
+            return { juce::String (result.output) + juce::String (result.startError) + juce::String (stacks),
                      result.ending == child_run::Ending::timedOut,
                      result.ending == child_run::Ending::signalled ? result.signal : 0,
                      "Ardour" + juce::String (result.describe()).fromFirstOccurrenceOf (" ", true, false) };

@@ -92,7 +92,7 @@ namespace child_run
         };
     }
 
-    Result run (const std::vector<std::string>& command, Capture capture, int timeoutSeconds)
+    Result run (const std::vector<std::string>& command, Capture capture, int timeoutSeconds, StacksOnTimeOut stacksOnTimeOut)
     {
         Result result;
         result.timeoutSeconds = timeoutSeconds;
@@ -136,6 +136,9 @@ namespace child_run
         const auto deadline = Clock::now() + std::chrono::seconds (timeoutSeconds);
         if (! readUntilEnd (pid, pipeEnds[0], deadline, result.output, status))
         {
+            if (stacksOnTimeOut == StacksOnTimeOut::yes)
+                result.stacks = run ({ "gdb", "-batch", "-nx", "-p", std::to_string (pid), "-ex", "thread apply all bt 40" },
+                                     Capture::both, 120).output;
             kill (-pid, SIGKILL);
             waitpid (pid, &status, 0);
             result.ending = Ending::timedOut;

@@ -38,6 +38,7 @@ namespace child_run
         int timeoutSeconds = 0;
         std::string startError;    // why it did not start
         std::string output;        // the caught streams
+        std::string stacks;        // its threads' stacks when its time was up, if asked for
 
         bool exitedWith (int code) const { return ending == Ending::exited && exitCode == code; }
 
@@ -46,7 +47,16 @@ namespace child_run
         std::string describe() const;
     };
 
-    Result run (const std::vector<std::string>& command, Capture capture = Capture::both, int timeoutSeconds = 60);
+    // Whether a program still running when its time is up has its threads' stacks taken (by gdb)
+    // before it is killed, to tell where it waited.
+    enum class StacksOnTimeOut
+    {
+        no,
+        yes
+    };
+
+    Result run (const std::vector<std::string>& command, Capture capture = Capture::both, int timeoutSeconds = 60,
+                StacksOnTimeOut stacksOnTimeOut = StacksOnTimeOut::no);
 
     // "SIGSEGV (Segmentation fault)".
     std::string signalName (int signal);

@@ -77,3 +77,15 @@ TEST (ChildRun, ExpectedSignalPassesOnlyForThatSignal)
     EXPECT_FALSE (child_run::killedBy (crashed, SIGABRT));
     EXPECT_FALSE (child_run::killedBy (child_run::run ({ "/bin/sh", "-c", "exit 139" }), SIGSEGV));
 }
+
+TEST (ChildRun, AProgramStillRunningAtItsTimeCanLeaveItsStacks)
+{
+    // A shell waiting for its child: the stack shows the wait, and the program is still killed.
+    const auto asked = child_run::run ({ "/bin/sh", "-c", "sleep 300; true" }, child_run::Capture::both, 1,
+                                       child_run::StacksOnTimeOut::yes);
+    EXPECT_EQ (asked.ending, child_run::Ending::timedOut) << asked.describe();
+    EXPECT_NE (asked.stacks.find ("#0 "), std::string::npos) << asked.stacks;
+    EXPECT_NE (asked.stacks.find ("wait"), std::string::npos) << asked.stacks;
+
+    EXPECT_EQ (child_run::run ({ "/bin/sh", "-c", "sleep 300; true" }, child_run::Capture::both, 1).stacks, "");
+}
