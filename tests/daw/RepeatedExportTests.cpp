@@ -96,8 +96,6 @@ TEST (ArdourRepeated, DISABLED_ExportsCountedWithThePluginActiveSwitchedOffAndRe
             const auto files = folder.findChildFiles (juce::File::findFiles, false, "*.wav");
             const auto audio = files.size() == 1 ? readAudio (files[0]) : juce::AudioBuffer<float>();
             const auto where = "round " + juce::String (round) + ": ";
-            if (round == 0)
-                v.details.add ("Ardour's process cycle: " + run.linesStartingWith ("cycle")[0] + " samples");
 
             if (run.timedOut)
                 ++v.hung, v.details.add (where + "hung");
