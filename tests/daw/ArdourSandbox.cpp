@@ -324,6 +324,11 @@ namespace daw_testing
         }
     }
 
+    bool isDamaged (float sample)
+    {
+        return ! std::isfinite (sample) || std::abs (sample) > 1000.0f;
+    }
+
     juce::String damagedSample (const juce::AudioBuffer<float>& audio, int cycle)
     {
         // The first damaged sample, then where the damage lies: how many samples, and the first
@@ -333,7 +338,7 @@ namespace daw_testing
         int count = 0;
         for (int i = 0; i < audio.getNumSamples(); ++i)
             for (int c = 0; c < audio.getNumChannels(); ++c)
-                if (const auto v = audio.getSample (c, i); ! std::isfinite (v) || std::abs (v) > 1000.0f)
+                if (const auto v = audio.getSample (c, i); isDamaged (v))
                 {
                     if (count++ == 0)
                         first = "sample " + juce::String (i) + " of channel " + juce::String (c) + " is " + juce::String (v);

@@ -108,8 +108,11 @@ namespace daw_testing
     // (ZUNBEL_DAW_RETRY_LOG) and, if the test fails for any reason, repeated in its failure message.
     ::testing::AssertionResult withRetries (const std::function<::testing::AssertionResult()>& step);
 
-    // The first sample of an export that no setting of the plug-in can make from the tests' files
-    // (their loudest output is below 70): not finite, or beyond 1000. Empty when there is none.
+    // A sample that no setting of the plug-in can make from the tests' files (their loudest output
+    // is below 70): not finite, or beyond 1000.
+    bool isDamaged (float sample);
+
+    // The first damaged sample of an export. Empty when there is none.
     // With Ardour's process cycle (in samples), the places of the damage in their cycles are named.
     juce::String damagedSample (const juce::AudioBuffer<float>& audio, int cycle = 0);
 

@@ -16,7 +16,6 @@
 #include <sys/resource.h>
 
 #include <algorithm>
-#include <cmath>
 #include <iostream>
 #include <map>
 
@@ -41,7 +40,7 @@ namespace
         int count = 0;
         for (int c = 0; c < audio.getNumChannels(); ++c)
             for (int i = 0; i < audio.getNumSamples(); ++i)
-                if (const auto v = audio.getSample (c, i); std::isfinite (v) && std::abs (v) <= 1000.0f && v != clean.getSample (c, i))
+                if (const auto v = audio.getSample (c, i); ! isDamaged (v) && v != clean.getSample (c, i))
                     ++count;
         return count;
     }
