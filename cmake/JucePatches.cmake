@@ -1,37 +1,85 @@
-# The framework fixes in patches/juce/ must be in the JUCE tree being built: a module built
-# without them would ship the faults they mend. Each patch names, on its "Check:" lines, a file
-# and a text that the patched file holds. A patch whose "Applies-when:" lines do not hold for
-# this tree (see scripts/patch-juce.sh) is not needed by it.
+# The framework fixes in patches/juce/ must be in the JUCE tree being built, exactly as they are
+# in this checkout: a module built without them, or with an older version of one, would ship the
+# faults they mend. scripts/patch-juce.sh makes the tree and leaves a stamp in it (.zunbel-patches)
+# naming the framework's version and the SHA-256 of every patch file; a tree whose stamp differs
+# from the patches here is refused. As a second look, every applied patch's "Check:" lines name a
+# file and a text that the patched file holds.
+#
+# Also runs as a script, for the tests of the patching:
+#   cmake -DZUNBEL_JUCE_DIR=TREE [-DZUNBEL_JUCE_PATCHES_DIR=DIR] -P cmake/JucePatches.cmake
 
-file(GLOB zunbel_juce_patches "${CMAKE_CURRENT_SOURCE_DIR}/patches/juce/*.patch")
+if(CMAKE_SCRIPT_MODE_FILE)
+    cmake_minimum_required(VERSION 3.22)
+endif()
+if(NOT ZUNBEL_JUCE_PATCHES_DIR)
+    set(ZUNBEL_JUCE_PATCHES_DIR "${CMAKE_CURRENT_LIST_DIR}/../patches/juce")
+endif()
+get_filename_component(zunbel_patch_script "${CMAKE_CURRENT_LIST_DIR}/../scripts/patch-juce.sh" ABSOLUTE)
+
+function(zunbel_refuse_juce_tree why)
+    message(FATAL_ERROR "The JUCE tree at ${ZUNBEL_JUCE_DIR} ${why}. "
+                        "Make it again from the pristine source with: bash ${zunbel_patch_script} "
+                        "(with your own JUCE: bash ${zunbel_patch_script} YOUR_JUCE ${ZUNBEL_JUCE_DIR})")
+endfunction()
+
+set(zunbel_stamp_file "${ZUNBEL_JUCE_DIR}/.zunbel-patches")
+file(GLOB zunbel_juce_patches "${ZUNBEL_JUCE_PATCHES_DIR}/*.patch")
+if(NOT CMAKE_SCRIPT_MODE_FILE)
+    # A changed patch or a tree made again runs this check again at the next build.
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${zunbel_juce_patches} "${ZUNBEL_JUCE_PATCHES_DIR}")
+    if(EXISTS "${zunbel_stamp_file}")
+        set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${zunbel_stamp_file}")
+    endif()
+endif()
+if(NOT EXISTS "${zunbel_stamp_file}")
+    zunbel_refuse_juce_tree("has no stamp of the framework fixes (not made by scripts/patch-juce.sh, or its run was interrupted)")
+endif()
+file(STRINGS "${zunbel_stamp_file}" zunbel_stamp_lines)
+
+file(STRINGS "${ZUNBEL_JUCE_DIR}/CMakeLists.txt" zunbel_stamp_project REGEX "project *\\( *JUCE *VERSION")
+string(REGEX MATCH "[0-9]+(\\.[0-9]+)*" zunbel_stamp_version "${zunbel_stamp_project}")
+set(zunbel_expected_stamp "framework ${zunbel_stamp_version}")
+list(SORT zunbel_juce_patches)
 foreach(patch_file IN LISTS zunbel_juce_patches)
     get_filename_component(patch_name "${patch_file}" NAME)
-    file(STRINGS "${patch_file}" checks REGEX "^Check: ")
-    if(NOT checks)
-        message(FATAL_ERROR "${patch_name} has no 'Check:' line")
+    file(SHA256 "${patch_file}" patch_sum)
+    list(APPEND zunbel_expected_stamp "patch ${patch_name} ${patch_sum}")
+endforeach()
+
+set(zunbel_found_stamp "")
+set(zunbel_applied_patches "")
+foreach(line IN LISTS zunbel_stamp_lines)
+    if(line MATCHES "^(framework [^ ]+)$")
+        list(APPEND zunbel_found_stamp "${CMAKE_MATCH_1}")
+    elseif(line MATCHES "^(patch ([^ ]+) [0-9a-f]+) (applied|not-needed)$")
+        list(APPEND zunbel_found_stamp "${CMAKE_MATCH_1}")
+        if(CMAKE_MATCH_3 STREQUAL "applied")
+            list(APPEND zunbel_applied_patches "${CMAKE_MATCH_2}")
+        endif()
+    else()
+        zunbel_refuse_juce_tree("has a damaged stamp of the framework fixes ('${line}')")
     endif()
-    file(STRINGS "${patch_file}" conditions REGEX "^Applies-when: ")
-    set(needed TRUE)
-    foreach(condition IN LISTS conditions)
-        string(REGEX MATCH "^Applies-when: ([^|]+) \\| ([^\r]+)" matched "${condition}")
-        set(condition_file "${ZUNBEL_JUCE_DIR}/${CMAKE_MATCH_1}")
-        set(condition_text "${CMAKE_MATCH_2}")
-        if(condition_text STREQUAL "(missing)")
-            if(EXISTS "${condition_file}")
-                set(needed FALSE)
-            endif()
-        elseif(NOT EXISTS "${condition_file}")
-            set(needed FALSE)
-        else()
-            file(READ "${condition_file}" condition_file_text)
-            string(FIND "${condition_file_text}" "${condition_text}" found)
-            if(found EQUAL -1)
-                set(needed FALSE)
-            endif()
+endforeach()
+
+if(NOT zunbel_found_stamp STREQUAL zunbel_expected_stamp)
+    set(zunbel_stamp_differences "")
+    foreach(entry IN LISTS zunbel_expected_stamp)
+        if(NOT entry IN_LIST zunbel_found_stamp)
+            string(APPEND zunbel_stamp_differences "\n  wanted, not in the tree: ${entry}")
         endif()
     endforeach()
-    if(NOT needed)
-        continue()
+    foreach(entry IN LISTS zunbel_found_stamp)
+        if(NOT entry IN_LIST zunbel_expected_stamp)
+            string(APPEND zunbel_stamp_differences "\n  in the tree, not wanted: ${entry}")
+        endif()
+    endforeach()
+    zunbel_refuse_juce_tree("was made with other framework fixes than this checkout's:${zunbel_stamp_differences}\n")
+endif()
+
+foreach(patch_name IN LISTS zunbel_applied_patches)
+    file(STRINGS "${ZUNBEL_JUCE_PATCHES_DIR}/${patch_name}" checks REGEX "^Check: ")
+    if(NOT checks)
+        message(FATAL_ERROR "${patch_name} has no 'Check:' line")
     endif()
     foreach(check IN LISTS checks)
         string(REGEX MATCH "^Check: ([^|]+) \\| (.+)$" matched "${check}")
@@ -43,8 +91,7 @@ foreach(patch_file IN LISTS zunbel_juce_patches)
             string(FIND "${patched_text}" "${expected}" found)
         endif()
         if(found EQUAL -1)
-            message(FATAL_ERROR "The JUCE tree at ${ZUNBEL_JUCE_DIR} lacks the fix ${patch_name}. "
-                                "Apply the framework fixes with: bash scripts/patch-juce.sh ${ZUNBEL_JUCE_DIR}")
+            zunbel_refuse_juce_tree("lacks the fix ${patch_name} although its stamp names it (a file was changed after it was made)")
         endif()
     endforeach()
 endforeach()

@@ -22,7 +22,7 @@ source "$root/scripts/debian-archive.sh"
 step="Debian packages"
 packages=(
   build-essential cmake ninja-build ccache pkg-config git ca-certificates
-  dpkg-dev patch
+  dpkg-dev patch rsync
   libasound2-dev libfreetype-dev libfontconfig1-dev libcurl4-openssl-dev
   libx11-dev libxcomposite-dev libxcursor-dev libxext-dev libxinerama-dev
   libxrandr-dev libxrender-dev libgl-dev libxtst-dev
@@ -42,17 +42,19 @@ install_debian_packages "${packages[@]}" \
 # ---------------------------------------------------------------- JUCE
 step="JUCE 8.0.6 source"
 juce_version="8.0.6+ds-2"
-juce_dir="$third/juce"
-if [ ! -f "$juce_dir/.complete" ]; then
+# The source package as fetched, never changed; the build uses third_party/juce, made from it
+# and the framework fixes by scripts/patch-juce.sh.
+juce_source="$third/juce-source"
+if [ ! -f "$juce_source/.complete" ]; then
   # Debian's trixie suite holds JUCE 8.0.6; only its source package is used.
-  fetch_debian_source trixie "juce=$juce_version" "$juce_dir" \
+  fetch_debian_source trixie "juce=$juce_version" "$juce_source" \
     || fail "apt-get source juce=$juce_version did not work; check the network and /etc/apt sources"
-  grep -q 'VERSION 8.0.6' "$juce_dir/CMakeLists.txt" || fail "unpacked JUCE is not version 8.0.6"
-  touch "$juce_dir/.complete"
+  grep -q 'VERSION 8.0.6' "$juce_source/CMakeLists.txt" || fail "unpacked JUCE is not version 8.0.6"
+  touch "$juce_source/.complete"
 fi
 
 step="framework fixes"
-bash "$root/scripts/patch-juce.sh" "$juce_dir" || fail "the framework fixes in patches/juce did not apply"
+bash "$root/scripts/patch-juce.sh" "$juce_source" "$third/juce" || fail "the framework fixes in patches/juce did not apply"
 
 # ---------------------------------------------------------------- fonts
 step="fonts from npm"

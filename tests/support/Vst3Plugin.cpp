@@ -272,15 +272,20 @@ namespace vst3_host
         in.channelBuffers32 = inputs;
         out.numChannels = numOutputChannels;
         out.channelBuffers32 = outputs;
+        return processBusArrays (numSamples, &in, 1, &out, 1, changes);
+    }
 
+    tresult Plugin::processBusArrays (int numSamples, Vst::AudioBusBuffers* inputs, int numInputs,
+                                      Vst::AudioBusBuffers* outputs, int numOutputs, Vst::IParameterChanges* changes)
+    {
         Vst::ProcessData data;
         data.processMode = Vst::kRealtime;
         data.symbolicSampleSize = Vst::kSample32;
         data.numSamples = numSamples;
-        data.numInputs = 1;
-        data.numOutputs = 1;
-        data.inputs = &in;
-        data.outputs = &out;
+        data.numInputs = numInputs;
+        data.numOutputs = numOutputs;
+        data.inputs = inputs;
+        data.outputs = outputs;
         data.inputParameterChanges = changes;
         data.outputParameterChanges = outputChanges;
         data.processContext = processContext;

@@ -80,6 +80,12 @@ namespace vst3_host
                                          float** outputs, int numOutputChannels,
                                          Steinberg::Vst::IParameterChanges* changes = nullptr);
 
+        // One block with the host's arrays of buses as given: either may be null whatever its
+        // count says, as a careless host passes them.
+        Steinberg::tresult processBusArrays (int numSamples, Steinberg::Vst::AudioBusBuffers* inputs, int numInputs,
+                                             Steinberg::Vst::AudioBusBuffers* outputs, int numOutputs,
+                                             Steinberg::Vst::IParameterChanges* changes = nullptr);
+
         // What a DAW passes with every block besides the audio: its timeline, and a list for the
         // parameter changes the plug-in reports back (emptied before each block). Null by default.
         Steinberg::Vst::ProcessContext* processContext = nullptr;
