@@ -2,6 +2,7 @@
 // files tell a host, the audio it gives (bit for bit the VST3 module's and the processor's), and
 // its state through the LV2 state interface, intact and damaged.
 
+#include "../core/AllocationGuard.h"
 #include "Lv2Plugin.h"
 #include "ProcessorHelpers.h"
 #include "ParamIDs.h"
@@ -427,4 +428,56 @@ TEST (Lv2Instance, EveryBufferArrangementGivesTheSameSamples)
     for (int arrangement : { 1, 2 })
         EXPECT_EQ (testing_helpers::firstDifference (render (arrangement), inPlace), -1)
             << (arrangement == 1 ? "separate outputs" : "outputs in the other channel's input");
+}
+
+TEST (Lv2Instance, ManyRunsOnEveryPathAndActivationsTakeNoMemory)
+{
+    // The host's audio thread calls run(), and (Ardour, on some locates and when an export ends)
+    // deactivate() and activate(): nothing the plug-in does inside them may take memory from the
+    // heap, on any of the wrapper's paths. Every buffer arrangement, block lengths changing,
+    // parameter changes at their frames, the enabled port switched, and the instance switched
+    // off and on after blocks on the copying path.
+    ASSERT_TRUE (AllocationGuard::isActive());
+    World world;
+    Plugin plugin (world, rate, 512);
+    ASSERT_TRUE (plugin.isValid());
+
+    std::vector<float> a (512, 0.25f), b (512, -0.5f), c (512), d (512);
+    long insidePlugin = 0, atEntry = 0, calls = 0;
+    AllocationGuard guard;
+    plugin.aroundAudioCalls = [&] (bool entering)
+    {
+        if (entering)
+            atEntry = guard.allocations();
+        else
+            insidePlugin += guard.allocations() - atEntry;
+        calls += entering ? 1 : 0;
+    };
+
+    const int lengths[] { 512, 1, 64, 333, 500, 32, 7 };
+    for (int block = 0; block < 1200; ++block)
+    {
+        const auto n = lengths[(size_t) block % std::size (lengths)];
+        if (block % 5 == 0)
+            plugin.setParameter (block % 10 == 0 ? ParamIDs::width : ParamIDs::gain, (float) (block % 150), n / 2);
+        if (block % 70 == 0)
+            plugin.enabled = plugin.enabled > 0.5f ? 0.0f : 1.0f;
+
+        const float* ins[] { a.data(), b.data() };
+        float* inPlace[] { a.data(), b.data() };
+        float* separate[] { c.data(), d.data() };
+        float* crossed[] { b.data(), a.data() };
+        const auto arrangement = (block / 3) % 3;
+        plugin.run (ins, arrangement == 0 ? inPlace : arrangement == 1 ? separate : crossed, n);
+        for (auto* channel : { &a, &b })
+            for (auto& sample : *channel)
+                sample = std::isfinite (sample) ? sample * 0.5f + 0.1f : 0.1f;
+
+        if (block % 40 == 39)
+            plugin.restart();
+    }
+    plugin.aroundAudioCalls = nullptr;
+
+    EXPECT_EQ (calls, 1200 + 1200 / 40);
+    EXPECT_EQ (insidePlugin, 0);
 }

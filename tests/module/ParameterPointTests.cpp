@@ -34,8 +34,9 @@ namespace
     {
         const char* name;
         int blockSize;
-        std::vector<Point> points;   // in the middle block, each parameter's in order of offset
+        std::vector<Point> points;   // in the middle block, each parameter's in the host's order
         int firstChange;             // the first sample of the run that the points change
+        int preparedSize = 0;        // the longest block the host set up for (0: the block size)
     };
 
     struct NormalisedPoint
@@ -54,50 +55,73 @@ namespace
         return result;
     }
 
-    // The processor built into the test, run over the pieces the points make.
+    // The processor built into the test, run over the pieces the points make. Each parameter's
+    // points wait in the order the host gave them; before each piece, every parameter's waiting
+    // points that fall before the piece's start plus the minimum length are applied, up to its
+    // first one that does not; the earliest point still waiting ends the piece, as does the
+    // longest piece the host set up for. What no piece reached is applied after the block.
     juce::AudioBuffer<float> renderInProcess (const juce::AudioBuffer<float>& input, int blockSize,
-                                              const std::vector<NormalisedPoint>& points)
+                                              const std::vector<NormalisedPoint>& points, int preparedSize = 0)
     {
+        const auto longestPiece = preparedSize > 0 ? preparedSize : blockSize;
         TamskZunbelProcessor processor;
-        processor.prepareToPlay (sampleRate, blockSize);
+        processor.prepareToPlay (sampleRate, longestPiece);
         auto output = input;
         juce::MidiBuffer midi;
         const auto apply = [&] (const NormalisedPoint& p) { processor.apvts.getParameter (p.id)->setValueNotifyingHost (p.value); };
 
         for (int block = 0; block < blocksPerCase; ++block)
         {
-            std::vector<NormalisedPoint> waiting;
-            if (block == 1)
-                waiting = points;
-            std::stable_sort (waiting.begin(), waiting.end(), [] (auto& a, auto& b) { return a.offset < b.offset; });
+            std::vector<std::vector<NormalisedPoint>> queues;
+            for (const auto& p : block == 1 ? points : std::vector<NormalisedPoint>{})
+            {
+                auto queue = std::find_if (queues.begin(), queues.end(), [&] (auto& q) { return q.front().id == p.id; });
+                if (queue == queues.end())
+                    queues.push_back ({ p });
+                else
+                    queue->push_back (p);
+            }
 
             for (int start = 0; start < blockSize;)
             {
-                while (! waiting.empty() && waiting.front().offset < start + minimumPieceLength)
+                int end = std::min (blockSize, start + longestPiece);
+                for (auto& queue : queues)
                 {
-                    apply (waiting.front());
-                    waiting.erase (waiting.begin());
+                    while (! queue.empty() && queue.front().offset < start + minimumPieceLength)
+                    {
+                        apply (queue.front());
+                        queue.erase (queue.begin());
+                    }
+                    if (! queue.empty())
+                        end = std::min (end, queue.front().offset);
                 }
-                const auto end = waiting.empty() ? blockSize : std::min (blockSize, waiting.front().offset);
                 juce::AudioBuffer<float> piece (output.getArrayOfWritePointers(), 2, block * blockSize + start, end - start);
                 processor.processBlock (piece, midi);
                 start = end;
             }
-            for (const auto& p : waiting)
-                apply (p);
+            for (const auto& queue : queues)
+                for (const auto& p : queue)
+                    apply (p);
         }
         return output;
     }
 
-    juce::AudioBuffer<float> renderThroughModule (vst3_host::LoadedModule& module, const juce::AudioBuffer<float>& input,
-                                                  int blockSize, const std::vector<NormalisedPoint>& points)
+    // The module's parameter IDs by the processor's.
+    std::map<juce::String, Vst::ParamID> moduleIds (vst3_host::Plugin& plugin)
     {
-        vst3_host::Plugin plugin (module, sampleRate, blockSize);
         std::map<juce::String, Vst::ParamID> ids;
         TamskZunbelProcessor processor;
         for (auto* parameter : processor.getParameters())
             ids[dynamic_cast<juce::AudioProcessorParameterWithID*> (parameter)->getParameterID()]
                 = plugin.parameterTitled (parameter->getName (100));
+        return ids;
+    }
+
+    juce::AudioBuffer<float> renderThroughModule (vst3_host::LoadedModule& module, const juce::AudioBuffer<float>& input,
+                                                  int blockSize, const std::vector<NormalisedPoint>& points, int preparedSize = 0)
+    {
+        vst3_host::Plugin plugin (module, sampleRate, preparedSize > 0 ? preparedSize : blockSize);
+        const auto ids = moduleIds (plugin);
 
         auto output = input;
         for (int block = 0; block < blocksPerCase; ++block)
@@ -192,3 +216,80 @@ TEST_P (ParameterPoints, TakeEffectOnTheirSampleThroughTheLv2Plugin)
 
 INSTANTIATE_TEST_SUITE_P (Points, ParameterPoints, ::testing::ValuesIn (pointCases),
                           [] (const auto& info) { return std::string (info.param.name); });
+
+// What careless hosts hand over: a block longer than they set up for, with points; a queue whose
+// points are out of order; points before the block's start, on its last sample and past its end.
+// The module must still match the processor run in pieces, and each queue's last point must set
+// the value that carries into the next block.
+TEST (ParameterPointQueues, HostileQueuesAndLongBlocksMatchTheProcessorInPieces)
+{
+    vst3_host::LoadedModule module;
+    ASSERT_NE (module.factory, nullptr) << vst3_host::loadError();
+
+    const PointCase cases[] {
+        { "LongerThanSetUpWithPoints", 2000, { { ParamIDs::gain, 700, -6.0f }, { ParamIDs::mono, 1500, 1.0f },
+                                               { ParamIDs::width, 1030, 30.0f } }, 2000 + 700, 512 },
+        { "PointsInAPieceBeyondTheSetUpSize", 1500, { { ParamIDs::invertR, 1100, 1.0f } }, 1500 + 1100, 256 },
+        { "OutOfOrderQueue",           512,  { { ParamIDs::invertL, 300, 1.0f }, { ParamIDs::invertL, 100, 0.0f },
+                                               { ParamIDs::invertL, 200, 1.0f }, { ParamIDs::swap, 400, 1.0f } }, 512 + 300 },
+        { "LastPointOutOfOrderWins",   512,  { { ParamIDs::gain, 300, -12.0f }, { ParamIDs::gain, 100, -3.0f } }, 512 + 300 },
+        { "NegativeOffsets",           512,  { { ParamIDs::gain, -50, -6.0f }, { ParamIDs::pan, -1, 40.0f } }, 512 },
+        { "NegativeAfterALaterPoint",  512,  { { ParamIDs::width, 250, 0.0f }, { ParamIDs::width, -20, 150.0f } }, 512 + 250 },
+        { "OnAndPastTheEnd",           512,  { { ParamIDs::swap, 512, 1.0f }, { ParamIDs::width, 9000, 0.0f } }, 1024 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto input = inputFor (c);
+        const auto points = normalised (c.points);
+        const auto throughModule = renderThroughModule (module, input, c.blockSize, points, c.preparedSize);
+        const auto expected = renderInProcess (input, c.blockSize, points, c.preparedSize);
+        const auto unchanged = renderInProcess (input, c.blockSize, {}, c.preparedSize);
+
+        EXPECT_EQ (testing_helpers::firstDifference (expected, unchanged), c.firstChange) << "the in-process reference";
+        EXPECT_EQ (testing_helpers::firstDifference (throughModule, unchanged), c.firstChange) << "the module";
+        EXPECT_EQ (testing_helpers::firstDifference (throughModule, expected), -1) << "the module differs from the processor run in pieces";
+    }
+}
+
+// A host may flush parameters between blocks: a call with no samples and no buses, carrying
+// points. Their values hold from the first sample of the next block, as if set before it.
+TEST (ParameterPointQueues, AFlushCarryingPointsSetsTheValuesOfTheNextBlockFromItsFirstSample)
+{
+    vst3_host::LoadedModule module;
+    ASSERT_NE (module.factory, nullptr) << vst3_host::loadError();
+    constexpr int blockSize = 512;
+    const std::vector<Point> flushed { { ParamIDs::gain, 0, -6.0f }, { ParamIDs::invertL, 100, 1.0f },
+                                       { ParamIDs::width, 300, 40.0f }, { ParamIDs::width, 700, 160.0f } };
+    const auto points = normalised (flushed);
+    const auto input = testing_helpers::noise (2, 2 * blockSize, 5);
+
+    auto throughModule = input;
+    {
+        vst3_host::Plugin plugin (module, sampleRate, blockSize);
+        const auto ids = moduleIds (plugin);
+        ASSERT_TRUE (plugin.process (throughModule.getWritePointer (0), throughModule.getWritePointer (1), blockSize));
+        vst3_host::HostParameterChanges changes;
+        for (const auto& p : points)
+            changes.add (ids.at (p.id), p.offset, p.value);
+        EXPECT_EQ (plugin.processBusArrays (0, nullptr, 0, nullptr, 0, &changes), kResultTrue);
+        ASSERT_TRUE (plugin.process (throughModule.getWritePointer (0, blockSize), throughModule.getWritePointer (1, blockSize), blockSize));
+    }
+
+    auto expected = input;
+    {
+        TamskZunbelProcessor processor;
+        processor.prepareToPlay (sampleRate, blockSize);
+        juce::MidiBuffer midi;
+        juce::AudioBuffer<float> first (expected.getArrayOfWritePointers(), 2, 0, blockSize);
+        processor.processBlock (first, midi);
+        for (const auto& p : points)
+            processor.apvts.getParameter (p.id)->setValueNotifyingHost (p.value);
+        juce::AudioBuffer<float> second (expected.getArrayOfWritePointers(), 2, blockSize, blockSize);
+        processor.processBlock (second, midi);
+    }
+
+    EXPECT_EQ (testing_helpers::firstDifference (expected, input), blockSize) << "the settings change the audio";
+    EXPECT_EQ (testing_helpers::firstDifference (throughModule, expected), -1);
+}

@@ -16,8 +16,9 @@ namespace vst3_host
     class HostParameterChanges final : public Steinberg::Vst::IParameterChanges
     {
     public:
-        // Adds a point to the parameter's queue (made on its first point); points of a queue
-        // must come in the order of their offsets.
+        // Adds a point to the parameter's queue (made on its first point). A queue keeps its
+        // points in the order they were added: a host should add them in the order of their
+        // offsets, and a careless one does not.
         void add (Steinberg::Vst::ParamID id, Steinberg::int32 offset, double value);
 
         void clear() { queues.clear(); }

@@ -125,6 +125,7 @@ namespace lv2_host
 
     void Plugin::restart()
     {
+        const InsidePlugin inside (*this);
         lilv_instance_deactivate (instance);
         lilv_instance_activate (instance);
     }
@@ -169,7 +170,10 @@ namespace lv2_host
         out->type = urids.map (LV2_ATOM__Chunk);
 
         connectAudio (inputs, outputs);
-        lilv_instance_run (instance, (uint32_t) numSamples);
+        {
+            const InsidePlugin inside (*this);
+            lilv_instance_run (instance, (uint32_t) numSamples);
+        }
         readReports();
     }
 

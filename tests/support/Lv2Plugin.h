@@ -16,6 +16,7 @@
 #include <lv2/urid/urid.h>
 
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -109,12 +110,24 @@ namespace lv2_host
         // this was last cleared.
         std::map<juce::String, float> reported;
 
+        // Called with true just before each call of the plug-in's run(), or of its deactivate()
+        // and activate() in restart(), and with false just after: what the host's audio thread
+        // does inside the plug-in can be told from what the host itself does around it.
+        std::function<void (bool entering)> aroundAudioCalls;
+
         LV2_State_Status save (State& into);
         LV2_State_Status restore (const State& from);
 
         UridMap urids;
 
     private:
+        struct InsidePlugin
+        {
+            explicit InsidePlugin (Plugin& p) : plugin (p) { if (plugin.aroundAudioCalls) plugin.aroundAudioCalls (true); }
+            ~InsidePlugin() { if (plugin.aroundAudioCalls) plugin.aroundAudioCalls (false); }
+            Plugin& plugin;
+        };
+
         void connectAudio (const float* const* inputs, float* const* outputs);
         void readReports();
 
