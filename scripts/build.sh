@@ -13,7 +13,8 @@ export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=1
 prefix="${ZUNBEL_PREFIX:-$HOME/.local}"
 
 bash scripts/setup.sh
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release
+# Only the plug-in and the tool: the tests and benchmarks (and what they need) stay out.
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DZUNBEL_BUILD_TESTS=OFF -DZUNBEL_BUILD_BENCHMARKS=OFF
 cmake --build build --target Zunbel_VST3 Zunbel_LV2 zunbel
 cmake --install build --component plugin --strip
 cmake --install build --component tool --prefix "$prefix" --strip

@@ -1,10 +1,15 @@
 #!/usr/bin/env bash
-# Prepares a Debian 12 machine to build and test the plug-in:
-#   1. Debian packages for the build, the tests and the headless editor checks
+# Prepares a Debian 12 machine to build the plug-in, and with options to test it:
+#   1. Debian packages: what the build needs, and what each option adds
 #   2. JUCE 8.0.6, from Debian's source package (with Debian's patches), into third_party/
 #   3. the two editor fonts from npm, pinned and checked, into third_party/fonts/
-#   4. with --windows: the MinGW-w64 cross toolchain, Wine and the Windows libraries
-#      (scripts/setup-windows.sh)
+# Options (any of them, in any order):
+#   --tests        what the tests and benchmarks need: GoogleTest, Google Benchmark, lilv, a
+#                  virtual display, lame, lintian, gdb
+#   --daw          Ardour, for the DAW stage
+#   --sanitizers   clang and its sanitizer runtimes
+#   --windows      the MinGW-w64 cross toolchain, Wine and the Windows libraries
+#                  (scripts/setup-windows.sh)
 # Safe to run again: finished steps are skipped.
 set -euo pipefail
 
@@ -25,15 +30,21 @@ packages=(
   dpkg-dev patch rsync
   libasound2-dev libfreetype-dev libfontconfig1-dev libcurl4-openssl-dev
   libx11-dev libxcomposite-dev libxcursor-dev libxext-dev libxinerama-dev
-  libxrandr-dev libxrender-dev libgl-dev libxtst-dev
+  libxrandr-dev libxrender-dev libgl-dev
   libpng-dev libjpeg-dev zlib1g-dev libflac-dev libvorbis-dev libogg-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth imagemagick fonts-dejavu-core
-  clang libclang-rt-14-dev
-  lame lintian
-  liblilv-dev lv2-dev
-  ardour gdb
 )
+windows=0
+for option in "$@"; do
+  case "$option" in
+    --tests)
+      packages+=(libgtest-dev libgmock-dev libbenchmark-dev liblilv-dev lv2-dev libxtst-dev
+                 xvfb xauth imagemagick fonts-dejavu-core lame lintian gdb) ;;
+    --daw) packages+=(ardour gdb) ;;
+    --sanitizers) packages+=(clang libclang-rt-14-dev) ;;
+    --windows) windows=1 ;;
+    *) fail "unknown option $option (--tests, --daw, --sanitizers, --windows)" ;;
+  esac
+done
 # npm may already come with a Node.js of another origin; Debian's would conflict with it.
 command -v npm >/dev/null 2>&1 || packages+=(npm)
 install_debian_packages "${packages[@]}" \
@@ -80,7 +91,7 @@ for entry in "${fonts[@]}"; do
   mv "$target.part" "$target"
 done
 
-if [ "${1:-}" = "--windows" ]; then
+if [ "$windows" = 1 ]; then
   step="Windows cross-build tools"
   bash "$root/scripts/setup-windows.sh" || fail "the Windows set-up did not work"
 fi

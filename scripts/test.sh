@@ -1,45 +1,76 @@
 #!/usr/bin/env bash
-# Sets up the machine, builds everything and runs the whole test suite:
-#   1. the release build: every test
-#   2. the Windows module, cross-built with MinGW-w64: its tests under Wine, and the comparison
-#      with the Linux module (parameters, states both ways, output bit for bit)
-#   3. address + undefined-behaviour sanitizers (clang): every test, plus a bounded fuzzing run
-#   4. thread sanitizer (clang): the concurrency tests
-# ZUNBEL_QUICK_TESTS=1 runs only the first stage.
+# Sets up the machine, builds and runs the test suite, by stages:
+#   release   the release build: every test but the DAW stage
+#   daw       the release build: the plug-in in Ardour (ctest label daw)
+#   windows   the Windows module, cross-built with MinGW-w64: its tests under Wine, and the
+#             comparison with the Linux module (parameters, states both ways, output bit for bit)
+#   asan      address + undefined-behaviour sanitizers (clang): every test, plus a bounded
+#             fuzzing run of the module's state entry points
+#   tsan      thread sanitizer (clang): the concurrency tests
+#   bash scripts/test.sh [STAGE]...     (no stage: all of them, in this order, as CI runs them)
+# Each stage sets up only what it needs. ZUNBEL_QUICK_TESTS=1 with no stage runs release and daw.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 
+all_stages=(release daw windows asan tsan)
+stages=("$@")
+if [ ${#stages[@]} -eq 0 ]; then
+  if [ "${ZUNBEL_QUICK_TESTS:-0}" = "1" ]; then stages=(release daw); else stages=("${all_stages[@]}"); fi
+fi
+wants() { local s; for s in "${stages[@]}"; do [ "$s" = "$1" ] && return 0; done; return 1; }
+for stage in "${stages[@]}"; do
+  case " ${all_stages[*]} " in *" $stage "*) ;; *) echo "test: unknown stage '$stage' (${all_stages[*]})" >&2; exit 2 ;; esac
+done
+
 # Let ccache share results between clones of the project.
 export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=1
 
-bash scripts/setup.sh --windows
+setup_options=(--tests)
+wants daw && setup_options+=(--daw)
+{ wants asan || wants tsan; } && setup_options+=(--sanitizers)
+wants windows && setup_options+=(--windows)
+bash scripts/setup.sh "${setup_options[@]}"
 
-echo "== release build and tests (at ${SECONDS} s)"
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DZUNBEL_BUILD_TESTS=ON
-cmake --build build
-# The DAW stage writes here every Ardour attempt it retried and every Ardour crash after a script's
-# end; the summary follows the run.
-export ZUNBEL_DAW_RETRY_LOG="$root/build/daw-retries.log"
-rm -f "$ZUNBEL_DAW_RETRY_LOG"
-release_status=0
-ctest --test-dir build --output-on-failure -j 2 || release_status=$?
-if [ -s "$ZUNBEL_DAW_RETRY_LOG" ]; then
-  echo "DAW stage: Ardour crashed $(wc -l < "$ZUNBEL_DAW_RETRY_LOG") time(s); $(grep -c 'retried:' "$ZUNBEL_DAW_RETRY_LOG") attempt(s) retried:"
-  cat "$ZUNBEL_DAW_RETRY_LOG"
-else
-  echo "DAW stage: Ardour did not crash; no attempt retried"
+# The release build serves the release and DAW stages, and the Windows stage's comparison.
+if wants release || wants daw || wants windows; then
+  echo "== release build (at ${SECONDS} s)"
+  daw_tests=OFF
+  wants daw && daw_tests=ON
+  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DZUNBEL_BUILD_TESTS=ON \
+      -DZUNBEL_BUILD_BENCHMARKS=ON -DZUNBEL_DAW_TESTS=$daw_tests
+  cmake --build build
 fi
-[ "$release_status" -eq 0 ] || exit "$release_status"
 
-[ "${ZUNBEL_QUICK_TESTS:-0}" = "1" ] && exit 0
+if wants release || wants daw; then
+  label=() what="release tests and the DAW stage"
+  if ! wants daw; then label=(-LE daw) what="release tests"; elif ! wants release; then label=(-L daw) what="the DAW stage"; fi
+  echo "== $what (at ${SECONDS} s)"
+  # The DAW stage writes here every Ardour attempt it retried and every Ardour crash after a
+  # script's end; the summary follows the run.
+  export ZUNBEL_DAW_RETRY_LOG="$root/build/daw-retries.log"
+  rm -f "$ZUNBEL_DAW_RETRY_LOG"
+  release_status=0
+  ctest --test-dir build --output-on-failure -j 2 "${label[@]}" || release_status=$?
+  if wants daw; then
+    if [ -s "$ZUNBEL_DAW_RETRY_LOG" ]; then
+      echo "DAW stage: Ardour crashed $(wc -l < "$ZUNBEL_DAW_RETRY_LOG") time(s); $(grep -c 'retried:' "$ZUNBEL_DAW_RETRY_LOG") attempt(s) retried:"
+      cat "$ZUNBEL_DAW_RETRY_LOG"
+    else
+      echo "DAW stage: Ardour did not crash; no attempt retried"
+    fi
+  fi
+  [ "$release_status" -eq 0 ] || exit "$release_status"
+fi
 
-echo "== Windows module: MinGW-w64 cross-build, tests under Wine (at ${SECONDS} s)"
-cmake -S . -B build-windows -G Ninja -DCMAKE_BUILD_TYPE=Release \
-    -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchains/mingw-w64-x86_64.cmake" \
-    -DZUNBEL_BUILD_TESTS=ON -DZUNBEL_LINUX_BUILD_DIR="$root/build"
-cmake --build build-windows
-ctest --test-dir build-windows --output-on-failure
+if wants windows; then
+  echo "== Windows module: MinGW-w64 cross-build, tests under Wine (at ${SECONDS} s)"
+  cmake -S . -B build-windows -G Ninja -DCMAKE_BUILD_TYPE=Release \
+      -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchains/mingw-w64-x86_64.cmake" \
+      -DZUNBEL_BUILD_TESTS=ON -DZUNBEL_LINUX_BUILD_DIR="$root/build"
+  cmake --build build-windows
+  ctest --test-dir build-windows --output-on-failure
+fi
 
 sanitizers="$root/tests/sanitizers"
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1"
@@ -47,14 +78,19 @@ export LSAN_OPTIONS="suppressions=$sanitizers/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$sanitizers/tsan.supp"
 
-echo "== address and undefined-behaviour sanitizers, state fuzzing (at ${SECONDS} s)"
-CC=clang CXX=clang++ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DZUNBEL_SANITIZERS="address;undefined" -DZUNBEL_FUZZ=ON
-cmake --build build-asan
-ctest --test-dir build-asan --output-on-failure -j 2
+if wants asan; then
+  echo "== address and undefined-behaviour sanitizers, state fuzzing (at ${SECONDS} s)"
+  CC=clang CXX=clang++ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+      -DZUNBEL_SANITIZERS="address;undefined" -DZUNBEL_FUZZ=ON
+  cmake --build build-asan
+  ctest --test-dir build-asan --output-on-failure -j 2
+fi
 
-echo "== thread sanitizer, concurrency tests (at ${SECONDS} s)"
-CC=clang CXX=clang++ cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DZUNBEL_SANITIZERS=thread
-cmake --build build-tsan --target zunbel_stress_tests
-ctest --test-dir build-tsan --output-on-failure -L concurrency
+if wants tsan; then
+  echo "== thread sanitizer, concurrency tests (at ${SECONDS} s)"
+  CC=clang CXX=clang++ cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+      -DZUNBEL_SANITIZERS=thread
+  cmake --build build-tsan --target zunbel_stress_tests
+  ctest --test-dir build-tsan --output-on-failure -L concurrency
+fi
+echo "== done: ${stages[*]} (at ${SECONDS} s)"
