@@ -73,7 +73,11 @@ if wants windows; then
 fi
 
 sanitizers="$root/tests/sanitizers"
-export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1"
+# intercept_tls_get_addr=0: clang 14's sanitizer runtime takes a module's dynamic TLS block for one
+# with the header of glibc 2.19 whenever the block happens to start 16 bytes into a page, and its
+# leak checker then reads a made-up range and crashes at exit ("Tracer caught signal 11"); which
+# test meets it depends on where memory happens to fall (fixed in LLVM 17's runtime).
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1:intercept_tls_get_addr=0"
 export LSAN_OPTIONS="suppressions=$sanitizers/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$sanitizers/tsan.supp"
