@@ -31,7 +31,7 @@ TEST (HostedModule, ManyAudioCallsOnEveryWrapperPathTakeNoMemory)
 {
     // Over a long run of the calls a host's audio thread makes, on every path through the VST3
     // wrapper: blocks of changing length, some longer than set up for; in place, separate,
-    // crossed, with one channel or a null channel or no bus arrays; parameter points in order,
+    // crossed, with one channel or a null channel, without one bus array or both; parameter points in order,
     // out of order, before the start and past the end; the host's bypass switched by points;
     // parameter flushes with points. The host's own objects are all made before the guard.
     ASSERT_TRUE (AllocationGuard::isActive());
@@ -69,6 +69,11 @@ TEST (HostedModule, ManyAudioCallsOnEveryWrapperPathTakeNoMemory)
     float* crossed[] { inputs.getWritePointer (1), inputs.getWritePointer (0) };
     float* nullChannel[] { inputs.getWritePointer (0), nullptr };
 
+    Steinberg::Vst::AudioBusBuffers hostInputs, hostOutputs;   // for a host that passes one bus array of two
+    hostInputs.numChannels = hostOutputs.numChannels = 2;
+    hostInputs.channelBuffers32 = inPlace;
+    hostOutputs.channelBuffers32 = separate;
+
     const int lengths[] { 512, 1, 32, 100, 2048, 333, 0, 700, 64 };
     int processed = 0, refused = 0;
     AllocationGuard guard;
@@ -77,7 +82,7 @@ TEST (HostedModule, ManyAudioCallsOnEveryWrapperPathTakeNoMemory)
         const auto n = lengths[(size_t) call % std::size (lengths)];
         auto* points = &changes[(size_t) (call / 2) % changes.size()];
         Steinberg::tresult result;
-        switch (call % 11)
+        switch (call % 13)
         {
             case 3:  result = plugin.processBuses (n, inPlace, 2, separate, 2, points); break;
             case 5:  result = plugin.processBuses (n, inPlace, 2, crossed, 2, points); break;
@@ -85,6 +90,8 @@ TEST (HostedModule, ManyAudioCallsOnEveryWrapperPathTakeNoMemory)
             case 8:  result = plugin.processBuses (n, nullChannel, 2, separate, 2, points); break;
             case 9:  result = plugin.processBusArrays (n, nullptr, 1, nullptr, 1, points); break;
             case 10: result = plugin.processBusArrays (0, nullptr, 0, nullptr, 0, points); break;
+            case 11: result = plugin.processBusArrays (n, nullptr, 1, &hostOutputs, 1, points); break;
+            case 12: result = plugin.processBusArrays (n, &hostInputs, 1, nullptr, 1, points); break;
             default: result = plugin.processBuses (n, inPlace, 2, inPlace, 2, points); break;
         }
         (result == Steinberg::kResultTrue ? processed : refused) += 1;
