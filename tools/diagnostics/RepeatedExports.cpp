@@ -1,9 +1,8 @@
-// Not part of the suite: many exports of the same sessions, to tell apart what the plug-in does
-// from what Ardour 7.3 does on its own. Each round exports, in turn, a session with the plug-in
+// Many exports of the same sessions, to tell apart what the plug-in does from what Ardour 7.3
+// does on its own. Each round exports, in turn, a session with the plug-in
 // active, the same session with the plug-in inserted but switched off, and, where it is built, the
 // same session with a pass-through plug-in that does not use the framework. Run by hand:
-//   ZUNBEL_DAW_REPEATS=100 build/tests/zunbel_daw_tests --gtest_also_run_disabled_tests \
-//       --gtest_filter='ArdourRepeated.*'
+//   ZUNBEL_DAW_REPEATS=100 build/tools/diagnostics/zunbel_repeated_exports
 // ZUNBEL_DAW_VARIANTS=active,control keeps only the variants named; ZUNBEL_ARDOUR_WRAPPER runs
 // Ardour's Lua tool under another command (see ArdourSandbox.cpp), valgrind's memcheck for one.
 // Ardour's core dumps are kept (the core size limit is lifted for it) in the folder ardour-cores
@@ -47,7 +46,7 @@ namespace
 
 }
 
-TEST (ArdourRepeated, DISABLED_ExportsCountedWithThePluginActiveSwitchedOffAndReplaced)
+TEST (ArdourRepeated, ExportsCountedWithThePluginActiveSwitchedOffAndReplaced)
 {
     const auto* repeatsText = std::getenv ("ZUNBEL_DAW_REPEATS");
     const int repeats = repeatsText != nullptr ? juce::jmax (1, juce::String (repeatsText).getIntValue()) : 20;
