@@ -1,6 +1,6 @@
 // The built module's audio call, made through the VST3 interfaces as a host's audio thread makes it.
 
-#include "../core/AllocationGuard.h"
+#include "AllocationGuard.h"
 #include "HostParameterChanges.h"
 #include "ProcessorHelpers.h"
 #include "Vst3Plugin.h"

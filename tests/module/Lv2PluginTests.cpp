@@ -2,7 +2,7 @@
 // files tell a host, the audio it gives (bit for bit the VST3 module's and the processor's), and
 // its state through the LV2 state interface, intact and damaged.
 
-#include "../core/AllocationGuard.h"
+#include "AllocationGuard.h"
 #include "Lv2Plugin.h"
 #include "ProcessorHelpers.h"
 #include "ParamIDs.h"

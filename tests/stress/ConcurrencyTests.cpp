@@ -1,7 +1,7 @@
 // The plug-in's threads at once: an audio thread, host threads saving, restoring and automating,
 // and the message thread opening, resizing, refreshing and closing the editor.
 
-#include "../core/AllocationGuard.h"
+#include "AllocationGuard.h"
 #include "../editor/EditorAccess.h"
 #include "LockCounter.h"
 #include "ParamIDs.h"
