@@ -59,12 +59,15 @@ shopt -s nullglob
 patch_files=("$patches_dir"/*.patch)
 [ ${#patch_files[@]} -gt 0 ] || fail "no patches in $patches_dir"
 
+declare -A patch_sums
+while read -r sum path; do patch_sums["$path"]=$sum; done < <(sha256sum "${patch_files[@]}")
+
 # The stamp's lines that do not depend on the tree: the build compares these.
 expected_stamp() {
   echo "framework $version"
   local p
   for p in "${patch_files[@]}"; do
-    echo "patch $(basename "$p") $(sha256sum "$p" | cut -d ' ' -f 1)"
+    echo "patch $(basename "$p") ${patch_sums[$p]}"
   done
 }
 stamp_key() { grep -E '^(framework|patch) ' "$1" | cut -d ' ' -f 1-3; }
@@ -83,7 +86,7 @@ rsync -a --exclude "/$stamp_name" --exclude /.complete "$pristine/" "$tree/"
 echo "framework $version" > "$work/stamp"
 for p in "${patch_files[@]}"; do
   name=$(basename "$p")
-  sum=$(sha256sum "$p" | cut -d ' ' -f 1)
+  sum=${patch_sums[$p]}
   if ! applies_here "$p" "$tree"; then
     echo "patch $name $sum not-needed" >> "$work/stamp"
     echo "patch-juce: $name is not needed by this tree"

@@ -18,16 +18,6 @@ namespace
 {
     constexpr int numSamples = 256;
 
-    void setBusesActive (vst3_host::Plugin& plugin, bool inputActive, bool outputActive)
-    {
-        plugin.processor->setProcessing (false);
-        plugin.component->setActive (false);
-        plugin.component->activateBus (Vst::kAudio, Vst::kInput, 0, inputActive);
-        plugin.component->activateBus (Vst::kAudio, Vst::kOutput, 0, outputActive);
-        plugin.component->setActive (true);
-        plugin.processor->setProcessing (true);
-    }
-
     // The index of the first sample that is not finite (a NaN marks one never written), or -1.
     int firstNotFinite (const std::vector<float>& samples)
     {
@@ -57,7 +47,7 @@ TEST (HostContract, NullBusArraysReturnWithTheOutputsSilentOrWritten)
                 ASSERT_TRUE (plugin.isValid());
                 const auto moved = state_checks::pluginBlock (state_checks::movedXml());
                 plugin.restore (moved.data(), moved.size());
-                setBusesActive (plugin, inputActive, outputActive);
+                plugin.setBusesActive (inputActive, outputActive);
 
                 for (int block = 0; block < 3; ++block)
                 {
@@ -83,7 +73,7 @@ TEST (HostContract, NullBusArraysReturnWithTheOutputsSilentOrWritten)
                 }
 
                 // The instance still works as usual afterwards.
-                setBusesActive (plugin, true, true);
+                plugin.setBusesActive (true, true);
                 std::vector<float> left ((size_t) numSamples, 0.5f), right ((size_t) numSamples, -0.25f);
                 EXPECT_TRUE (plugin.process (left.data(), right.data(), numSamples));
                 EXPECT_EQ (firstNotFinite (left), -1);

@@ -145,23 +145,14 @@ TEST (OutputWriting, AnOutputBusSwitchedOffAndOnAgainIsWrittenAgain)
     ASSERT_TRUE (plugin.isValid());
     moveEveryParameter (plugin);
 
-    const auto setOutputBusActive = [&] (bool active)
-    {
-        plugin.processor->setProcessing (false);
-        plugin.component->setActive (false);
-        plugin.component->activateBus (Vst::kAudio, Vst::kOutput, 0, active);
-        plugin.component->setActive (true);
-        plugin.processor->setProcessing (true);
-    };
-
-    setOutputBusActive (false);
+    plugin.setBusesActive (true, false);
     {
         auto inLeft = noise (numSamples, 100), inRight = noise (numSamples, 101);
         float* ins[] { inLeft.data(), inRight.data() };
         EXPECT_EQ (plugin.processBuses (numSamples, ins, 2, nullptr, 0), kResultTrue);
     }
 
-    setOutputBusActive (true);
+    plugin.setBusesActive (true, true);
     moveEveryParameter (plugin);   // activation starts the chain afresh, as in the reference
     for (int b = 0; b < blocksPerCase; ++b)
     {

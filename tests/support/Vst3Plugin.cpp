@@ -275,6 +275,16 @@ namespace vst3_host
         return processBusArrays (numSamples, &in, 1, &out, 1, changes);
     }
 
+    void Plugin::setBusesActive (bool inputActive, bool outputActive)
+    {
+        processor->setProcessing (false);
+        component->setActive (false);
+        component->activateBus (Vst::kAudio, Vst::kInput, 0, inputActive);
+        component->activateBus (Vst::kAudio, Vst::kOutput, 0, outputActive);
+        component->setActive (true);
+        processor->setProcessing (true);
+    }
+
     tresult Plugin::processBusArrays (int numSamples, Vst::AudioBusBuffers* inputs, int numInputs,
                                       Vst::AudioBusBuffers* outputs, int numOutputs, Vst::IParameterChanges* changes)
     {

@@ -80,6 +80,10 @@ namespace vst3_host
                                          float** outputs, int numOutputChannels,
                                          Steinberg::Vst::IParameterChanges* changes = nullptr);
 
+        // The host's switches of the audio buses, set as a host sets them: processing stopped
+        // and the instance deactivated around the change.
+        void setBusesActive (bool inputActive, bool outputActive);
+
         // One block with the host's arrays of buses as given: either may be null whatever its
         // count says, as a careless host passes them.
         Steinberg::tresult processBusArrays (int numSamples, Steinberg::Vst::AudioBusBuffers* inputs, int numInputs,
