@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ProcessorHelpers.h"
 #include "StereoChainParams.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -19,12 +20,7 @@ namespace bench
 
     inline juce::AudioBuffer<float> noise (int numSamples, int seed = 1)
     {
-        juce::AudioBuffer<float> buffer (2, numSamples);
-        juce::Random random (seed);
-        for (int c = 0; c < 2; ++c)
-            for (int i = 0; i < numSamples; ++i)
-                buffer.setSample (c, i, random.nextFloat() - 0.5f);
-        return buffer;
+        return testing_helpers::noise (2, numSamples, (unsigned) seed);
     }
 
     inline StereoChainParams everyStageOn()

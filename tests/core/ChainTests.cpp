@@ -1,3 +1,4 @@
+#include "Noise.h"
 #include "ReferenceChain.h"
 #include "StereoChain.h"
 
@@ -18,13 +19,12 @@ namespace
 
     Stereo randomStereo (int n, unsigned seed)
     {
-        std::mt19937 generator (seed);
-        std::uniform_real_distribution<float> distribution (-0.9f, 0.9f);
+        testing_helpers::NoiseSource source (seed);
         Stereo s { std::vector<float> ((size_t) n), std::vector<float> ((size_t) n) };
         for (int i = 0; i < n; ++i)
         {
-            s.left[(size_t) i] = distribution (generator);
-            s.right[(size_t) i] = distribution (generator);
+            s.left[(size_t) i] = source.next (0.9f);
+            s.right[(size_t) i] = source.next (0.9f);
         }
         return s;
     }

@@ -1,8 +1,9 @@
 #include "CrossPlatformData.h"
 
 #include "HostParameterChanges.h"
+#include "Noise.h"
+#include "SameSamples.h"
 
-#include <random>
 
 namespace cross_platform
 {
@@ -25,9 +26,8 @@ namespace cross_platform
         s.left.resize (numFrames);
         s.right.resize (numFrames);
 
-        std::mt19937 random (20261215);
-        std::uniform_int_distribution<int> bits (-(1 << 23), (1 << 23) - 1);
-        const auto noise = [&] { return (float) bits (random) / (float) (1 << 23); };
+        testing_helpers::NoiseSource source (20261215);
+        const auto noise = [&] { return source.nextOnGrid (24); };
 
         for (int i = 0; i < numFrames; ++i)
         {
@@ -156,10 +156,12 @@ namespace cross_platform
             return "the renders differ in length";
         for (const auto& [name, e, a] : { std::tuple { "left", &expected.left, &actual.left },
                                           std::tuple { "right", &expected.right, &actual.right } })
-            for (size_t i = 0; i < e->size(); ++i)
-                if (std::memcmp (&(*e)[i], &(*a)[i], 4) != 0)
-                    return std::string (name) + " sample " + std::to_string (i) + ": expected "
-                           + juce::String ((*e)[i], 9).toStdString() + ", got " + juce::String ((*a)[i], 9).toStdString();
+        {
+            const auto i = testing_helpers::firstDifferentSample (e->data(), a->data(), e->size());
+            if (i >= 0)
+                return std::string (name) + " sample " + std::to_string (i) + ": expected "
+                       + juce::String ((*e)[(size_t) i], 9).toStdString() + ", got " + juce::String ((*a)[(size_t) i], 9).toStdString();
+        }
         return {};
     }
 }

@@ -3,6 +3,8 @@
 // and on again, a layout the module refused, null pointers. The outputs are filled with NaN
 // before each call, so a sample the module leaves alone shows.
 
+#include "Noise.h"
+#include "SameSamples.h"
 #include "StateChecks.h"
 #include "Vst3Plugin.h"
 
@@ -11,7 +13,6 @@
 #include <array>
 #include <cmath>
 #include <limits>
-#include <random>
 
 using namespace Steinberg;
 
@@ -23,11 +24,10 @@ namespace
 
     std::vector<float> noise (int numSamples, unsigned seed)
     {
-        std::mt19937 generator (seed);
-        std::uniform_real_distribution<float> level (-0.9f, 0.9f);
+        testing_helpers::NoiseSource source (seed);
         std::vector<float> samples ((size_t) numSamples);
         for (auto& s : samples)
-            s = level (generator);
+            s = source.next (0.9f);
         return samples;
     }
 
@@ -40,16 +40,20 @@ namespace
 
     ::testing::AssertionResult sameSamples (const std::vector<float>& actual, const std::vector<float>& expected, const char* what)
     {
-        for (size_t i = 0; i < expected.size(); ++i)
-            if (! (actual[i] == expected[i]))   // a NaN never equals
-                return ::testing::AssertionFailure() << what << " sample " << i << " is " << actual[i]
-                                                     << ", expected " << expected[i];
+        const auto i = testing_helpers::firstDifferentSample (actual.data(), expected.data(), expected.size());
+        if (i >= 0)
+            return ::testing::AssertionFailure() << what << " sample " << i << " is " << actual[(size_t) i]
+                                                 << ", expected " << expected[(size_t) i];
         return ::testing::AssertionSuccess();
     }
 
+    // Zero of either sign (a NaN never is).
     ::testing::AssertionResult silent (const std::vector<float>& actual, const char* what)
     {
-        return sameSamples (actual, std::vector<float> (actual.size(), 0.0f), what);
+        for (size_t i = 0; i < actual.size(); ++i)
+            if (! (actual[i] == 0.0f))
+                return ::testing::AssertionFailure() << what << " sample " << i << " is " << actual[i] << ", expected 0";
+        return ::testing::AssertionSuccess();
     }
 
     // Blocks of noise through a second instance, in place, two channels: the plain host path.

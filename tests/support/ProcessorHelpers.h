@@ -1,12 +1,13 @@
 #pragma once
 
+#include "Noise.h"
 #include "ParamIDs.h"
+#include "SameSamples.h"
 #include "StereoChainParams.h"
 #include "TamskZunbelProcessor.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-#include <random>
 #include <vector>
 
 namespace testing_helpers
@@ -46,7 +47,7 @@ namespace testing_helpers
     {
         for (int i = 0; i < a.getNumSamples(); ++i)
             for (int c = 0; c < 2; ++c)
-                if (! juce::exactlyEqual (a.getSample (c, i), b.getSample (c, i)))
+                if (! sameBits (a.getSample (c, i), b.getSample (c, i)))
                     return i;
         return -1;
     }
@@ -54,11 +55,10 @@ namespace testing_helpers
     inline juce::AudioBuffer<float> noise (int numChannels, int numSamples, unsigned seed, float level = 0.5f)
     {
         juce::AudioBuffer<float> buffer (numChannels, numSamples);
-        std::mt19937 generator (seed);
-        std::uniform_real_distribution<float> distribution (-level, level);
+        NoiseSource source (seed);
         for (int c = 0; c < numChannels; ++c)
             for (int i = 0; i < numSamples; ++i)
-                buffer.setSample (c, i, distribution (generator));
+                buffer.setSample (c, i, source.next (level));
         return buffer;
     }
 

@@ -1,7 +1,8 @@
 #include "StateChecks.h"
 
+#include "Noise.h"
+
 #include <cmath>
-#include <random>
 
 using namespace Steinberg;
 
@@ -129,10 +130,9 @@ namespace state_checks
     {
         juce::String found;
         std::vector<float> left (256), right (256);
-        std::mt19937 noise (7);
-        std::uniform_real_distribution<float> level (-1.0f, 1.0f);
+        testing_helpers::NoiseSource noise (7);
         for (size_t i = 0; i < left.size(); ++i)
-            left[i] = level (noise), right[i] = level (noise);
+            left[i] = noise.next (1.0f), right[i] = noise.next (1.0f);
         if (! process (left.data(), right.data(), (int) left.size()))
             found << "the block did not process; ";
         for (size_t i = 0; i < left.size(); ++i)

@@ -173,7 +173,7 @@ namespace tool_testing
         {
             int first = -1, last = -1, count = 0, zeros = 0;
             for (int i = 0; i < actual.getNumSamples(); ++i)
-                if (! juce::exactlyEqual (actual.getSample (c, i), expected.getSample (c, i)))
+                if (! testing_helpers::sameBits (actual.getSample (c, i), expected.getSample (c, i)))
                 {
                     first = first < 0 ? i : first;
                     last = i;
