@@ -80,18 +80,25 @@ BatchPlan BatchPlan::make (const BatchOptions& options)
     BatchPlan plan;
     plan.outDir = options.outDir;
 
-    for (const auto& path : options.inputs)
+    for (const auto& in : inputFiles (options.inputs))
     {
-        const juce::File input (path);
-        for (const auto& in : input.isDirectory() ? filesIn (input) : juce::Array<juce::File> { input })
-        {
-            const auto out = options.outDir.getChildFile (in.getFileNameWithoutExtension() + outputExtension (in, options.format));
-            AudioFiles::formatFor (out);
-            plan.entries.push_back ({ in, out, std::max ((juce::int64) 0, in.getSize()) });
-        }
+        const auto out = options.outDir.getChildFile (in.getFileNameWithoutExtension() + outputExtension (in, options.format));
+        AudioFiles::formatFor (out);
+        plan.entries.push_back ({ in, out, std::max ((juce::int64) 0, in.getSize()) });
     }
 
     refuseCollisions (plan.entries);
     refuseOverwriting (plan.entries, options.force);
     return plan;
+}
+
+juce::Array<juce::File> BatchPlan::inputFiles (const juce::StringArray& inputs)
+{
+    juce::Array<juce::File> files;
+    for (const auto& path : inputs)
+    {
+        const juce::File input (path);
+        files.addArray (input.isDirectory() ? filesIn (input) : juce::Array<juce::File> { input });
+    }
+    return files;
 }

@@ -31,4 +31,8 @@ struct BatchPlan
     // holds nothing to render; with ExitCode::badOutput when an output is an input, a folder, or
     // exists without force.
     static BatchPlan make (const BatchOptions& options);
+
+    // The files the inputs name: each file as given, each folder's audio files by name. Fails
+    // with ExitCode::badInput for a folder that holds none.
+    static juce::Array<juce::File> inputFiles (const juce::StringArray& inputs);
 };

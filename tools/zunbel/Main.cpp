@@ -30,6 +30,15 @@ namespace
         "      --out-dir DIR              where the outputs of many files go (made if missing)\n"
         "      -j N, --jobs N             files rendered at once (default: the number of cores)\n"
         "      --format wav|aiff|flac     the outputs' format (default: the input's; WAV for Ogg and MP3)\n"
+        "  check IN... [options]        examine files (or the audio files in folders): levels, true peak,\n"
+        "                               loudness, correlation, balance, width; what is wrong and the\n"
+        "                               settings that mend it\n"
+        "      --json | --csv             one JSON object (a line) or one CSV row per file\n"
+        "      --fail-on SEVERITY         exit 5 when a finding is this bad: info, warning, error\n"
+        "                                 (default) or none\n"
+        "      --fix OUT-DIR              render each file with findings into OUT-DIR with its mending\n"
+        "                                 settings, and check the result (--force replaces outputs)\n"
+        "      -j N, --block N            files checked at once; block size of the meters (default 512)\n"
         "  preset save FILE [--set ID=VALUE ...] [--force]   write a .vstpreset\n"
         "  preset show FILE             print a preset's parameters and state\n"
         "  demo [--dir DIR]             render a test file that needs fixing, and show the meters\n"
@@ -47,6 +56,7 @@ namespace
         if (command == "render")  return runRender (rest);
         if (command == "preset")  return runPreset (rest);
         if (command == "demo")    return runDemo (rest);
+        if (command == "check")   return runCheck (rest);
 
         if (command == "--version")
         {
@@ -60,7 +70,7 @@ namespace
             return command.isEmpty() ? (int) ExitCode::usage : (int) ExitCode::ok;
         }
 
-        fail (ExitCode::usage, "unknown command '" + command + "'; commands: info, render, preset, demo, help, --version");
+        fail (ExitCode::usage, "unknown command '" + command + "'; commands: info, render, check, preset, demo, help, --version");
     }
 }
 

@@ -12,15 +12,6 @@ namespace
                                  "[--automate ID=VALUE@SECONDS ...] [--mono-to-stereo] [--force] [--plugin PATH], "
                                  "or zunbel render IN... --out-dir DIR [-j N] [--format EXT] [the same options]";
 
-    int parseWholeNumber (const juce::String& option, const juce::String& text, int largest, const juce::String& unit)
-    {
-        const auto value = text.getLargeIntValue();
-        if (text.isEmpty() || ! text.containsOnly ("0123456789") || value < 1 || value > largest)
-            fail (ExitCode::usage, option + " needs a whole number of " + unit + " from 1 to " + juce::String (largest)
-                                       + ", not '" + text + "'");
-        return (int) value;
-    }
-
     void checkOutput (const juce::File& in, const juce::File& out, bool force)
     {
         if (AudioFiles::sameFile (in, out))
@@ -66,10 +57,8 @@ namespace
         if (line.positional.isEmpty())
             fail (ExitCode::usage, "usage: " + juce::String (renderUsage));
 
-        const auto jobsText = line.lastValueOf ("--jobs", line.lastValueOf ("-j"));
         BatchOptions options;
-        options.jobs = jobsText.isEmpty() ? juce::SystemStats::getNumCpus()
-                                          : parseWholeNumber ("-j", jobsText, 256, "jobs");
+        options.jobs = jobsFrom (line);
         options.outDir = fileFromArgument (line.lastValueOf ("--out-dir"));
         options.format = line.lastValueOf ("--format");
         options.force = line.has ("--force");

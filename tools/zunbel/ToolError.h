@@ -9,7 +9,8 @@ enum class ExitCode
     failed = 1,        // the plug-in could not be loaded or could not run
     usage = 2,         // the command line: unknown command or option, parameter ID or value
     badInput = 3,      // an input audio file or preset that is missing, unreadable or unsuitable
-    badOutput = 4      // an output that would overwrite something, or that could not be written
+    badOutput = 4,     // an output that would overwrite something, or that could not be written
+    findings = 5       // zunbel check found something at or above its --fail-on severity
 };
 
 // What fail() throws: main() prints the message and exits with the code; a batch render
