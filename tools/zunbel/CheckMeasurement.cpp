@@ -62,22 +62,28 @@ namespace
         }
     };
 
-    // The split of each channel at the bass-mono corner: the high part through the two high-pass
-    // sections the plug-in's bass-mono stage runs on the side signal, the low part what they take away.
+    // The split of each channel at the bass-mono corner, after the plug-in's DC filter (an offset
+    // would otherwise pass for bass): the high part through the two high-pass sections the
+    // bass-mono stage runs on the side signal, the low part what they take away.
     struct BassSplit
     {
-        double a = 0.0;
-        double in1 = 0.0, out1 = 0.0, in2 = 0.0, out2 = 0.0;
+        double pole = 0.0, a = 0.0;
+        double dcIn = 0.0, dcOut = 0.0, in1 = 0.0, out1 = 0.0, in2 = 0.0, out2 = 0.0;
 
-        double highPass (double x)
+        // The low and the high part of the next sample.
+        std::pair<double, double> split (double x)
         {
-            const auto s1 = (x + out1 - in1) * a;
-            in1 = x;
+            const auto clean = x - dcIn + pole * dcOut;
+            dcIn = x;
+            dcOut = clean;
+
+            const auto s1 = (clean + out1 - in1) * a;
+            in1 = clean;
             out1 = s1;
             const auto s2 = (s1 + out2 - in2) * a;
             in2 = s1;
             out2 = s2;
-            return s2;
+            return { clean - s2, s2 };
         }
     };
 
@@ -121,6 +127,7 @@ namespace
             ChainCoefficients coefficients;
             coefficients.update (sampleRate, 0.0f, (float) Measurement::bassSplitHz);
             splitLeft.a = splitRight.a = coefficients.bassCoeff();
+            splitLeft.pole = splitRight.pole = coefficients.dcPole();
         }
 
         void add (const juce::AudioBuffer<float>& audio, int numSamples)
@@ -136,9 +143,10 @@ namespace
                 window.add (l, r);
                 midSide.add ((l + r) * 0.5, (l - r) * 0.5);
 
-                const auto highL = splitLeft.highPass (l), highR = splitRight.highPass (r);
+                const auto [lowL, highL] = splitLeft.split (l);
+                const auto [lowR, highR] = splitRight.split (r);
                 treble.add (highL, highR);
-                bass.add (l - highL, r - highR);
+                bass.add (lowL, lowR);
 
                 if (++windowFill == windowFrames)
                     closeWindow();
