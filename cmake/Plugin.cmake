@@ -8,6 +8,9 @@ else()
     set(zunbel_formats VST3)
 endif()
 
+# The LV2 URI is the plug-in's identity for LV2 hosts, like the VST3 class IDs: never change it.
+set(ZUNBEL_LV2_URI "https://kestrune.example/plugins/zunbel")
+
 juce_add_plugin(Zunbel
     PRODUCT_NAME "Kestrune Zunbel"
     PLUGIN_NAME "Kestrune Zunbel"
@@ -18,8 +21,7 @@ juce_add_plugin(Zunbel
     PLUGIN_MANUFACTURER_CODE Kstr
     PLUGIN_CODE Zbl1
     FORMATS ${zunbel_formats}
-    # The LV2 URI is the plug-in's identity for LV2 hosts, like the VST3 class IDs: never change it.
-    LV2URI "https://kestrune.example/plugins/zunbel"
+    LV2URI "${ZUNBEL_LV2_URI}"
     IS_SYNTH FALSE
     NEEDS_MIDI_INPUT FALSE
     NEEDS_MIDI_OUTPUT FALSE

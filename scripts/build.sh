@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Sets up the machine, builds the plug-in and the zunbel tool, installs "Kestrune Zunbel.vst3"
-# into ~/.vst3, "Kestrune Zunbel.lv2" into ~/.lv2 and zunbel (with its manual page) under
-# ~/.local, runs zunbel's demo render and ends by saying where zunbel went and whether that
-# folder is on the PATH.
+# into ~/.vst3 (its factory presets into ~/.vst3/presets), "Kestrune Zunbel.lv2" (presets
+# included) into ~/.lv2 and zunbel (with its manual page) under ~/.local, runs zunbel's demo
+# render and ends by saying where zunbel went and whether that folder is on the PATH.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -15,7 +15,7 @@ prefix="${ZUNBEL_PREFIX:-$HOME/.local}"
 bash scripts/setup.sh
 # Only the plug-in and the tool: the tests and benchmarks (and what they need) stay out.
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DZUNBEL_BUILD_TESTS=OFF -DZUNBEL_BUILD_BENCHMARKS=OFF
-cmake --build build --target Zunbel_VST3 Zunbel_LV2 zunbel
+cmake --build build --target Zunbel_VST3 Zunbel_LV2 zunbel zunbel_factory_presets
 cmake --install build --component plugin --strip
 cmake --install build --component tool --prefix "$prefix" --strip
 "$prefix/bin/zunbel" demo

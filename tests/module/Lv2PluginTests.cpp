@@ -319,6 +319,48 @@ TEST (Lv2State, SavedStateRestoresIntoAnotherInstanceExactly)
     EXPECT_TRUE (state_checks::sameValues (savedValues (third), vst3_host::savedValues (vst3.componentState())));
 }
 
+// The factory presets, as an LV2 host lists them from the bundle and loads the one picked: each
+// moves exactly its own parameters from their defaults.
+TEST (Lv2State, FactoryPresetsAreListedAndSetTheirParameters)
+{
+    const std::map<std::string, std::map<juce::String, double>> expected {
+        { "Polarity R", { { "invertR", 1.0 } } },
+        { "Swap", { { "swap", 1.0 } } },
+        { "Mono check", { { "mono", 1.0 } } },
+        { "Bass mono 120 Hz", { { "bassMono", 1.0 }, { "bassHz", 120.0 } } },
+        { "DC clean-up", { { "dc", 1.0 } } },
+        { "Narrower", { { "width", 50.0 } } },
+        { "Wider", { { "width", 150.0 } } },
+    };
+
+    World world;
+    Plugin untouched (world, rate, 512);
+    const auto defaults = savedValues (untouched);
+
+    std::set<std::string> listed;
+    auto* presets = lilv_plugin_get_related (world.plugin(), world.uri ("http://lv2plug.in/ns/ext/presets#Preset"));
+    LILV_FOREACH (nodes, i, presets)
+    {
+        const auto* preset = lilv_nodes_get (presets, i);
+        lilv_world_load_resource (world.get(), preset);
+        const auto label = valueOf (world, preset, rdfs + "label");
+        const auto found = expected.find (label);
+        if (found == expected.end())
+            continue;   // the framework's own "Default" program
+        SCOPED_TRACE (label);
+        listed.insert (label);
+
+        Plugin plugin (world, rate, 512);
+        ASSERT_TRUE (plugin.restorePreset (preset));
+        auto values = defaults;
+        for (const auto& [id, value] : found->second)
+            values[id] = value;
+        EXPECT_TRUE (state_checks::sameValues (savedValues (plugin), values));
+    }
+    lilv_nodes_free (presets);
+    EXPECT_EQ (listed.size(), expected.size());
+}
+
 TEST (Lv2State, DamagedStatesLeaveEveryValueInRangeAndTheAudioFinite)
 {
     World world;

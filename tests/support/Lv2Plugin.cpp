@@ -272,4 +272,15 @@ namespace lv2_host
         return stateInterface->restore (lilv_instance_get_handle (instance), retrieve, &context,
                                         LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE, none);
     }
+
+    bool Plugin::restorePreset (const LilvNode* preset)
+    {
+        lilv_world_load_resource (world.get(), preset);
+        auto* state = lilv_state_new_from_world (world.get(), &urids.mapFeature, preset);
+        if (state == nullptr)
+            return false;
+        lilv_state_restore (state, instance, nullptr, nullptr, 0, features);
+        lilv_state_free (state);
+        return true;
+    }
 }

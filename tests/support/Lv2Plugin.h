@@ -118,6 +118,10 @@ namespace lv2_host
         LV2_State_Status save (State& into);
         LV2_State_Status restore (const State& from);
 
+        // Loads a preset the bundle lists, as a host does when one is picked from its list;
+        // false when lilv cannot make a state of it.
+        bool restorePreset (const LilvNode* preset);
+
         UridMap urids;
 
     private:

@@ -1,4 +1,6 @@
 #include "Commands.h"
+#include "FactoryPresetFiles.h"
+#include "FactoryPresets.h"
 #include "ParameterSettings.h"
 #include "PresetFile.h"
 #include "ToolError.h"
@@ -7,12 +9,15 @@
 
 namespace
 {
-    constexpr auto presetUsage = "zunbel preset save FILE [--set ID=VALUE ...] [--force] | zunbel preset show FILE";
+    constexpr auto presetUsage = "zunbel preset save FILE [--set ID=VALUE ...] [--force] | zunbel preset show FILE | "
+                                 "zunbel preset factory DIR [--lv2-bundle BUNDLE] [--force]";
 
     int save (const CommandLine& line, const juce::File& file)
     {
         if (file.exists() && ! line.has ("--force"))
             fail (ExitCode::badOutput, file.getFullPathName() + " exists; add --force to replace it");
+        if (! line.valuesOf ("--lv2-bundle").isEmpty())
+            fail (ExitCode::usage, "usage: " + juce::String (presetUsage));
 
         auto plugin = loadPlugin (line, 48000.0, 512);
         for (const auto& setting : parseSettings (line.valuesOf ("--set"), plugin, false))
@@ -25,7 +30,7 @@ namespace
 
     int show (const CommandLine& line, const juce::File& file)
     {
-        if (! line.valuesOf ("--set").isEmpty() || line.has ("--force"))
+        if (! line.valuesOf ("--set").isEmpty() || ! line.valuesOf ("--lv2-bundle").isEmpty() || line.has ("--force"))
             fail (ExitCode::usage, "usage: " + juce::String (presetUsage));
 
         auto plugin = loadPlugin (line, 48000.0, 512);
@@ -41,11 +46,23 @@ namespace
         std::cout << "state block: " << stateXml << "\n";
         return 0;
     }
+
+    int factory (const CommandLine& line, const juce::File& folder)
+    {
+        if (! line.valuesOf ("--set").isEmpty())
+            fail (ExitCode::usage, "usage: " + juce::String (presetUsage));
+
+        const auto bundle = line.valuesOf ("--lv2-bundle").isEmpty() ? juce::File() : fileFromArgument (line.lastValueOf ("--lv2-bundle"));
+        writeFactoryPresets (line, folder, bundle, line.has ("--force"));
+        std::cout << "Wrote " << factoryPresets().size() << " factory presets into " << folder.getFullPathName()
+                  << (bundle != juce::File() ? " and " + bundle.getFullPathName() : juce::String()) << "\n";
+        return 0;
+    }
 }
 
 int runPreset (const juce::StringArray& words)
 {
-    const auto line = CommandLine::parse (words, { "--set", "--plugin" }, { "--force" });
+    const auto line = CommandLine::parse (words, { "--set", "--plugin", "--lv2-bundle" }, { "--force" });
     line.expectPositional (2, presetUsage);
 
     const auto action = line.positional[0];
@@ -53,6 +70,7 @@ int runPreset (const juce::StringArray& words)
 
     if (action == "save") return save (line, file);
     if (action == "show") return show (line, file);
+    if (action == "factory") return factory (line, file);
 
     fail (ExitCode::usage, "usage: " + juce::String (presetUsage));
 }

@@ -85,6 +85,19 @@ void PresetFile::save (HostedPlugin& plugin, const juce::File& file)
         fail (ExitCode::badOutput, "cannot write " + file.getFullPathName());
 }
 
+juce::MemoryBlock PresetFile::stateBlock (HostedPlugin& plugin)
+{
+    const auto chunks = readChunks (presetOf (plugin.instance()));
+    const auto xml = chunks ? juce::AudioProcessor::getXmlFromBinary (chunks->component.getData(), (int) chunks->component.getSize())
+                            : nullptr;
+    if (xml == nullptr)
+        fail (ExitCode::failed, "the plug-in gave no state block");
+
+    juce::MemoryBlock block;
+    juce::AudioProcessor::copyXmlToBinary (*xml, block);
+    return block;
+}
+
 juce::String PresetFile::load (HostedPlugin& plugin, const juce::File& file)
 {
     juce::MemoryBlock data;
