@@ -1,8 +1,8 @@
 // The built plug-in in a DAW with a VST3 host of its own: Ardour 7, headless. It scans the bundle,
 // keeps the parameters through a saved and reloaded session, restores a state the plug-in saved,
-// loads a preset picked from its preset list while the engine runs, and renders audio sample for
-// sample like the processor built into this test; the LV2 plug-in the same through Ardour's LV2
-// host.
+// loads a preset picked from its preset list while the engine runs (a factory preset too, from
+// the VST3 and the LV2 list), and renders audio sample for sample like the processor built into
+// this test; the LV2 plug-in the same through Ardour's LV2 host.
 
 #include <gtest/gtest.h>
 
@@ -248,6 +248,33 @@ TEST (Ardour, APresetPickedFromItsListWhileTheEngineRunsLoadsAndIsRendered)
     ArdourExport expected;
     ASSERT_TRUE (exportThroughArdour (ardour, "expected", ardour.file ("expected.wav"), {}, {}, expected));
     EXPECT_TRUE (sameSamples (picked.audio, expected.audio)) << "step 'compare the exports'";
+}
+
+// A factory preset as a user finds it: picked by name from Ardour's list of the VST3 plug-in's
+// presets (the file installed where the package puts them) and of the LV2 plug-in's (from its
+// bundle), and rendered as its setting.
+TEST (Ardour, AFactoryPresetPickedFromTheVst3AndLv2ListsIsRendered)
+{
+    ArdourSandbox ardour;
+    ASSERT_TRUE (ardour.scan());
+    const auto input = ardour.file ("input.wav");
+    writeAudio (input, testFile(), sampleRate);
+    ASSERT_TRUE (ardour.installPreset (juce::File (ZUNBEL_FACTORY_PRESETS).getChildFile ("Polarity R.vstpreset"), "Polarity R"));
+
+    writeAudio (ardour.file ("expected.wav"), renderInProcess (testFile(), sampleRate, 1, changesAt (0, { { ParamIDs::invertR, 1.0f } })),
+                sampleRate);
+    ArdourExport expected;
+    ASSERT_TRUE (exportThroughArdour (ardour, "expected", ardour.file ("expected.wav"), {}, {}, expected));
+
+    for (const bool lv2 : { false, true })
+    {
+        SCOPED_TRACE (lv2 ? "LV2" : "VST3");
+        SessionSetup setup;
+        setup.lv2 = lv2;
+        ArdourExport picked;
+        ASSERT_TRUE (exportThroughArdour (ardour, lv2 ? "factory-lv2" : "factory-vst3", input, setup, {}, picked, "Polarity R"));
+        EXPECT_TRUE (sameSamples (picked.audio, expected.audio)) << "step 'compare the exports'";
+    }
 }
 
 namespace
