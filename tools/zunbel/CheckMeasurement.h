@@ -10,7 +10,7 @@
 // silence, the stereo figures of a mono file) are empty.
 struct ChannelFigures
 {
-    double samplePeakDb = 0.0;     // dBFS, the plug-in's peak meter over the whole file
+    double samplePeakDb = 0.0;     // dBFS, the largest sample magnitude (floored at -100, as the meter)
     double truePeakDb = 0.0;       // dBTP, from the loudness library's oversampled peak
     double dc = 0.0;               // the mean sample value
     double dcDb = 0.0;             // dBFS of its magnitude
