@@ -444,3 +444,40 @@ TEST (ToolCheck, DamagedEmptyMonoAndMultichannelFiles)
     EXPECT_TRUE (text.output.contains ("  not mended: the plug-in renders stereo files only")) << text.output;
     EXPECT_FALSE (temp["out"].getChildFile ("d-mono.wav").exists());
 }
+
+// The picture shows what the summary says: the correlation below zero where a channel turns
+// over, and a goniometer whose density lies on the mid axis for identical channels, off it for
+// real stereo.
+TEST (ToolCheck, PictureShowsTheInvertedStretchAndTheStereoSpread)
+{
+    TempFolder temp;
+    auto turning = healthyStereo (faultLength);
+    turning.applyGain (1, faultLength / 2, faultLength / 2, -1.0f);   // the right channel turns over halfway
+    writeAudio (temp["turning.wav"], turning, rate);
+    auto identical = healthyStereo (faultLength);
+    identical.copyFrom (1, 0, identical, 0, 0, faultLength);
+    writeAudio (temp["identical.wav"], identical, rate);
+
+    const auto run = runTool ({ "check", temp["turning.wav"].getFullPathName(), temp["identical.wav"].getFullPathName(),
+                                "--plot", temp["plots"].getFullPathName(), "--fail-on", "none" });
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+
+    const auto turningPicture = juce::ImageFileFormat::loadFrom (temp["plots"].getChildFile ("turning.png"));
+    const auto identicalPicture = juce::ImageFileFormat::loadFrom (temp["plots"].getChildFile ("identical.png"));
+    ASSERT_TRUE (turningPicture.isValid() && identicalPicture.isValid());
+    EXPECT_EQ (turningPicture.getBounds(), juce::Rectangle<int> (1200, 600));
+
+    // The correlation panel (800 columns from x 40, zero at y 445): positive in the first half,
+    // marked in the warning colour below zero in the second.
+    const auto warning = juce::Colour (0xffff5a36);
+    const auto panel = juce::Colour (0xff0d0f18);
+    EXPECT_NE (turningPicture.getPixelAt (240, 440), panel);
+    EXPECT_EQ (turningPicture.getPixelAt (240, 455), panel);
+    EXPECT_EQ (turningPicture.getPixelAt (640, 455), warning);
+    EXPECT_EQ (turningPicture.getPixelAt (640, 440), panel);
+
+    // The goniometer (300 pixels square from 880, 70; the mid axis at x 1030, silence at y 220).
+    EXPECT_NE (identicalPicture.getPixelAt (1030, 215), panel);
+    EXPECT_EQ (identicalPicture.getPixelAt (1045, 215), panel);
+    EXPECT_NE (turningPicture.getPixelAt (1045, 215), panel);
+}

@@ -1,5 +1,6 @@
 #include "AudioFiles.h"
 #include "BatchPlan.h"
+#include "CheckPicture.h"
 #include "CheckReport.h"
 #include "Commands.h"
 #include "RenderFile.h"
@@ -12,19 +13,50 @@
 namespace
 {
     constexpr auto checkUsage = "zunbel check IN... [-j N] [--json | --csv] [--fail-on info|warning|error|none] "
-                                "[--fix OUT-DIR [--force]] [--block N] [--plugin PATH]";
+                                "[--fix OUT-DIR [--force]] [--plot DIR] [--block N] [--plugin PATH]";
 
     enum class Output { text, json, csv };
 
-    FileCheck checkFile (const juce::File& file, int blockSize)
+    juce::String pictureTitle (const FileCheck& check)
+    {
+        const auto& m = check.measurement;
+        juce::StringArray parts { check.file.getFileName() };
+        if (m.integratedLufs)
+            parts.add (juce::String (*m.integratedLufs, 1) + " LUFS");
+        if (m.stereo)
+            parts.add ("correlation " + juce::String (m.stereo->correlation, 2));
+        juce::StringArray ids;
+        for (const auto& finding : check.findings)
+            ids.add (finding.id);
+        parts.add (ids.isEmpty() ? juce::String ("no findings") : ids.joinIntoString (", "));
+        return parts.joinIntoString ("   ");
+    }
+
+    void writePicture (const FileCheck& check, const CheckPicture& picture, const juce::File& folder)
+    {
+        const auto file = folder.getChildFile (check.file.getFileNameWithoutExtension() + ".png");
+        juce::PNGImageFormat png;
+        juce::MemoryOutputStream bytes;
+        if (! png.writeImageToStream (picture.draw (pictureTitle (check)), bytes)
+            || ! file.replaceWithData (bytes.getData(), bytes.getDataSize()))
+            fail (ExitCode::badOutput, "cannot write " + file.getFullPathName());
+    }
+
+    // plotFolder: where its picture goes, if anywhere.
+    FileCheck checkFile (const juce::File& file, int blockSize, const juce::File& plotFolder = {})
     {
         FileCheck check;
         check.file = file;
         try
         {
             const auto reader = AudioFiles::openReader (file);
-            check.measurement = measure (*reader, blockSize);
+            std::optional<CheckPicture> picture;
+            if (plotFolder != juce::File() && reader->numChannels >= 2)
+                picture.emplace (reader->lengthInSamples);
+            check.measurement = measure (*reader, blockSize, picture ? &*picture : nullptr);
             check.findings = findingsFor (check.measurement);
+            if (picture)
+                writePicture (check, *picture, plotFolder);
         }
         catch (const ToolFailure& failure)
         {
@@ -49,7 +81,7 @@ namespace
 
     // Checks every file in up to 'jobs' threads; 'done' hears of each file in the given order, as
     // soon as it and all before it are done.
-    std::vector<FileCheck> checkAll (const juce::Array<juce::File>& files, int jobs, int blockSize,
+    std::vector<FileCheck> checkAll (const juce::Array<juce::File>& files, int jobs, int blockSize, const juce::File& plotFolder,
                                      const std::function<void (const FileCheck&)>& done)
     {
         std::vector<FileCheck> checks ((size_t) files.size());
@@ -62,7 +94,7 @@ namespace
         {
             for (auto index = next++; index < checks.size(); index = next++)
             {
-                auto check = checkFile (files[(int) index], blockSize);
+                auto check = checkFile (files[(int) index], blockSize, plotFolder);
                 const std::lock_guard<std::mutex> hold (order);
                 checks[index] = std::move (check);
                 finished[index] = true;
@@ -150,7 +182,7 @@ namespace
 
 int runCheck (const juce::StringArray& words)
 {
-    const auto line = CommandLine::parse (words, { "-j", "--jobs", "--fail-on", "--fix", "--block", "--plugin" },
+    const auto line = CommandLine::parse (words, { "-j", "--jobs", "--fail-on", "--fix", "--plot", "--block", "--plugin" },
                                           { "--json", "--csv", "--force" });
     if (line.positional.isEmpty())
         fail (ExitCode::usage, "usage: " + juce::String (checkUsage));
@@ -176,8 +208,12 @@ int runCheck (const juce::StringArray& words)
     if (output == Output::csv)
         std::cout << CheckReport::csvHeader() << "\n";
 
+    const auto plotFolder = line.valuesOf ("--plot").isEmpty() ? juce::File() : fileFromArgument (line.lastValueOf ("--plot"));
+    if (plotFolder != juce::File() && ! plotFolder.isDirectory() && ! plotFolder.createDirectory())
+        fail (ExitCode::badOutput, "cannot create the folder " + plotFolder.getFullPathName());
+
     const bool mending = ! line.valuesOf ("--fix").isEmpty();
-    auto checks = checkAll (files, jobs, blockSize, [&] (const FileCheck& check) { if (! mending) print (check, output); });
+    auto checks = checkAll (files, jobs, blockSize, plotFolder, [&] (const FileCheck& check) { if (! mending) print (check, output); });
     if (mending)
     {
         mendAll (checks, line, blockSize);

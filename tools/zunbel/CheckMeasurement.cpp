@@ -1,5 +1,7 @@
 #include "CheckMeasurement.h"
 
+#include "CheckPicture.h"
+
 #include "LoudnessMeter.h"
 #include "Metering.h"
 #include "StereoChain.h"
@@ -217,7 +219,7 @@ std::optional<double> Measurement::monoLossLu() const
     return *integratedLufs - *monoFoldLufs;
 }
 
-Measurement measure (juce::AudioFormatReader& reader, int blockSize)
+Measurement measure (juce::AudioFormatReader& reader, int blockSize, CheckPicture* picture)
 {
     Measurement result;
     result.sampleRate = reader.sampleRate;
@@ -258,6 +260,8 @@ Measurement measure (juce::AudioFormatReader& reader, int blockSize)
         if (stereo)
         {
             stereoSums->add (audio, numSamples);
+            if (picture != nullptr)
+                picture->add (audio, numSamples);
             for (int i = 0; i < numSamples; ++i)
             {
                 const auto mid = (audio.getSample (0, i) + audio.getSample (1, i)) * 0.5f;

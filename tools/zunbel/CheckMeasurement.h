@@ -66,6 +66,9 @@ struct Measurement
     bool monoFoldSilent() const { return integratedLufs.has_value() && ! monoFoldLufs.has_value(); }
 };
 
+class CheckPicture;
+
 // Reads the whole file once, in blocks of blockSize frames: memory does not depend on its length.
+// A picture, if given, is handed the first two channels of every block (a mono file gives none).
 // Fails with ExitCode::badInput when the file cannot be read.
-Measurement measure (juce::AudioFormatReader& reader, int blockSize);
+Measurement measure (juce::AudioFormatReader& reader, int blockSize, CheckPicture* picture = nullptr);

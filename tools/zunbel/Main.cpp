@@ -38,6 +38,7 @@ namespace
         "                                 (default) or none\n"
         "      --fix OUT-DIR              render each file with findings into OUT-DIR with its mending\n"
         "                                 settings, and check the result (--force replaces outputs)\n"
+        "      --plot DIR                 a PNG per stereo file: levels and correlation over time, goniometer\n"
         "      -j N, --block N            files checked at once; block size of the meters (default 512)\n"
         "  preset save FILE [--set ID=VALUE ...] [--force]   write a .vstpreset\n"
         "  preset show FILE             print a preset's parameters and state\n"
