@@ -476,8 +476,9 @@ TEST (ToolCheck, PictureShowsTheInvertedStretchAndTheStereoSpread)
     EXPECT_EQ (turningPicture.getPixelAt (640, 455), warning);
     EXPECT_EQ (turningPicture.getPixelAt (640, 440), panel);
 
-    // The goniometer (300 pixels square from 880, 70; the mid axis at x 1030, silence at y 220).
-    EXPECT_NE (identicalPicture.getPixelAt (1030, 215), panel);
+    // The goniometer (300 pixels square from 880, 70; the mid axis at x 1030, silence at y 220):
+    // identical channels light the mid axis near silence, where the axis alone is drawn elsewhere.
+    EXPECT_NE (identicalPicture.getPixelAt (1030, 215), identicalPicture.getPixelAt (1030, 100));
     EXPECT_EQ (identicalPicture.getPixelAt (1045, 215), panel);
     EXPECT_NE (turningPicture.getPixelAt (1045, 215), panel);
 }
