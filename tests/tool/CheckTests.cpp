@@ -232,7 +232,8 @@ TEST (ToolCheck, LoudnessAndTruePeakReadTheFiguresTheEbuTestSignalsDefine)
         { "3342-2", { { -20.0, 20.0 }, { -15.0, 20.0 } }, "loudness_range_lu", 5.0, 1.0 },
         // Both channels at -20 dBFS: each carries a mean square of 0.005 (-23.01 dB); two channels
         // add 3.01 dB; the K filter's gain at 1 kHz (+0.69 dB) and the formula's -0.691 cancel.
-        { "sine-20", { { -20.0, 10.0 } }, "integrated_lufs", -20.0, 0.05 },
+        // (The loudness is read from a histogram of 0.1 LU bins, which keeps memory flat.)
+        { "sine-20", { { -20.0, 10.0 } }, "integrated_lufs", -20.0, 0.1 },
     };
 
     TempFolder temp;

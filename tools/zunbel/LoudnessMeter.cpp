@@ -13,7 +13,10 @@ struct LoudnessMeter::State
 
 LoudnessMeter::LoudnessMeter (int numChannels, double sampleRate, bool withRangeAndTruePeak) : channels (numChannels)
 {
-    const int mode = EBUR128_MODE_I | (withRangeAndTruePeak ? (EBUR128_MODE_LRA | EBUR128_MODE_TRUE_PEAK) : 0);
+    // The histogram keeps the gating blocks in a fixed number of bins (0.1 LU apart) instead
+    // of a list that grows with the file.
+    const int mode = EBUR128_MODE_I | EBUR128_MODE_HISTOGRAM
+                   | (withRangeAndTruePeak ? (EBUR128_MODE_LRA | EBUR128_MODE_TRUE_PEAK) : 0);
     state = std::make_unique<State>();
     state->handle = ebur128_init ((unsigned) numChannels, (unsigned long) std::lround (sampleRate), mode);
     if (state->handle == nullptr)
