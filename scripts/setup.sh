@@ -6,7 +6,8 @@
 # Options (any of them, in any order):
 #   --tests        what the tests and benchmarks need: GoogleTest, Google Benchmark, lilv, a
 #                  virtual display, lame, lintian, gdb
-#   --daw          Ardour, for the DAW stage
+#   --daw          Ardour, for the DAW stage: Debian 12's Ardour 7.3 installed, and Debian 13's
+#                  Ardour 8 in a tree of its own in third_party/ardour8 (scripts/setup-ardour8.sh)
 #   --sanitizers   clang and its sanitizer runtimes
 #   --windows      the MinGW-w64 cross toolchain, Wine and the Windows libraries
 #                  (scripts/setup-windows.sh)
@@ -34,13 +35,13 @@ packages=(
   libpng-dev libjpeg-dev zlib1g-dev libflac-dev libvorbis-dev libogg-dev
   libebur128-dev
 )
-windows=0
+windows=0 daw=0
 for option in "$@"; do
   case "$option" in
     --tests)
       packages+=(libgtest-dev libgmock-dev libbenchmark-dev liblilv-dev lv2-dev libxtst-dev
                  xvfb xauth imagemagick fonts-dejavu-core lame lintian gdb) ;;
-    --daw) packages+=(ardour gdb) ;;
+    --daw) packages+=(ardour gdb mmdebstrap); daw=1 ;;
     --sanitizers) packages+=(clang libclang-rt-14-dev) ;;
     --windows) windows=1 ;;
     *) fail "unknown option $option (--tests, --daw, --sanitizers, --windows)" ;;
@@ -92,10 +93,15 @@ for entry in "${fonts[@]}"; do
   mv "$target.part" "$target"
 done
 
+if [ "$daw" = 1 ]; then
+  step="Ardour 8 in a Debian 13 tree"
+  bash "$root/scripts/setup-ardour8.sh" "$third/ardour8" || fail "the Debian 13 tree for Ardour 8 could not be made"
+fi
+
 if [ "$windows" = 1 ]; then
   step="Windows cross-build tools"
   bash "$root/scripts/setup-windows.sh" || fail "the Windows set-up did not work"
 fi
 
 step="done"
-echo "setup: ready (JUCE in third_party/juce, fonts in third_party/fonts)"
+echo "setup: ready (JUCE in third_party/juce, fonts in third_party/fonts$([ "$daw" = 1 ] && echo ", Ardour 8 in third_party/ardour8"))"

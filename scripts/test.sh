@@ -9,6 +9,8 @@
 #   tsan      thread sanitizer (clang): the concurrency tests
 #   bash scripts/test.sh [STAGE]...     (no stage: all of them, in this order, as CI runs them)
 # Each stage sets up only what it needs. ZUNBEL_QUICK_TESTS=1 with no stage runs release and daw.
+# The DAW stage runs every test in Ardour 8 and in Ardour 7.3; ZUNBEL_DAW_ARDOUR=8 (or 7) runs
+# them in that Ardour alone.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -45,6 +47,16 @@ fi
 if wants release || wants daw; then
   label=() what="release tests and the DAW stage"
   if ! wants daw; then label=(-LE daw) what="release tests"; elif ! wants release; then label=(-L daw) what="the DAW stage"; fi
+  if wants daw; then
+    case "${ZUNBEL_DAW_ARDOUR:-both}" in
+      both) ;;
+      7|8)
+        other=7; [ "$ZUNBEL_DAW_ARDOUR" = 7 ] && other=8
+        if wants release; then label=(-LE "daw-ardour$other"); else label=(-L "daw-ardour$ZUNBEL_DAW_ARDOUR"); fi
+        what="$what (Ardour $ZUNBEL_DAW_ARDOUR alone)" ;;
+      *) echo "test: ZUNBEL_DAW_ARDOUR is 7, 8 or both, not '$ZUNBEL_DAW_ARDOUR'" >&2; exit 2 ;;
+    esac
+  fi
   echo "== $what (at ${SECONDS} s)"
   # The DAW stage writes here every Ardour attempt it retried and every Ardour crash after a
   # script's end; the summary follows the run.

@@ -1,5 +1,6 @@
 #include "ArdourSandbox.h"
 
+#include "ArdourHost.h"
 #include "ChildRun.h"
 
 #include <atomic>
@@ -47,13 +48,13 @@ namespace daw_testing
             juce::String how;    // how the program ended, in words
         };
 
-        ProcessResult runProcess (const juce::StringArray& command)
+        ProcessResult runProcess (const juce::StringArray& command, int timeoutSeconds = processTimeoutSeconds())
         {
             std::vector<std::string> words;
             for (const auto& word : command)
                 words.push_back (word.toStdString());
             // A hang is never run again; the stacks of Ardour's threads tell whose it was.
-            const auto result = child_run::run (words, child_run::Capture::both, processTimeoutSeconds(),
+            const auto result = child_run::run (words, child_run::Capture::both, timeoutSeconds,
                                                 child_run::StacksOnTimeOut::yes);
             const auto stacks = result.stacks.empty() ? std::string() : "\n(stacks at the time-out:)\n" + result.stacks;
             return { juce::String (result.output) + juce::String (result.startError) + juce::String (stacks),
@@ -94,7 +95,7 @@ namespace daw_testing
         const auto* other = std::getenv ("ZUNBEL_DAW_BUNDLE");
         juce::File (other != nullptr ? other : ZUNBEL_TEST_BUNDLE).copyDirectoryTo (bundle);
 
-        const auto exportFolder = home.getChildFile (".config/ardour7/export");
+        const auto exportFolder = home.getChildFile (".config/" + ardourUnderTest().configFolder + "/export");
         exportFolder.createDirectory();
         for (const auto& preset : exportPresets.findChildFiles (juce::File::findFiles, false))
             preset.copyFileTo (exportFolder.getChildFile (preset.getFileName()));
@@ -102,11 +103,14 @@ namespace daw_testing
 
     juce::StringArray ArdourSandbox::inPrivateHome() const
     {
-        return { "env",
+        // An Ardour in a Debian tree sees this sandbox's folder and the scripts, at their own paths.
+        auto command = ardourUnderTest().commandStart ({ temp.folder.getFullPathName(), scripts.getFullPathName() });
+        command.addArray ({ "env",
                  "HOME=" + home.getFullPathName(),
                  "XDG_CONFIG_HOME=" + home.getChildFile (".config").getFullPathName(),
                  "XDG_CACHE_HOME=" + home.getChildFile (".cache").getFullPathName(),
-                 "XDG_DATA_HOME=" + home.getChildFile (".local/share").getFullPathName() };
+                 "XDG_DATA_HOME=" + home.getChildFile (".local/share").getFullPathName() });
+        return command;
     }
 
     ::testing::AssertionResult ArdourSandbox::scan()
@@ -130,7 +134,7 @@ namespace daw_testing
             module.setLastModificationTime (juce::Time::getCurrentTime() - juce::RelativeTime::minutes (1));
 
         auto command = inPrivateHome();
-        command.addArray ({ "LD_LIBRARY_PATH=" ZUNBEL_ARDOUR_LIBRARY_DIR, ZUNBEL_ARDOUR_VST3_SCANNER, "--force",
+        command.addArray ({ "LD_LIBRARY_PATH=" + ardourUnderTest().libraryDir, ardourUnderTest().scanner, "--force",
                             bundleToScan.getFullPathName() });
         const auto output = runProcess (command).output;
         if (! output.contains ("Found Plugin: " + pluginName))
@@ -138,7 +142,7 @@ namespace daw_testing
         return ::testing::AssertionSuccess();
     }
 
-    ArdourRun ArdourSandbox::lua (const juce::String& script, const juce::StringArray& arguments)
+    ArdourRun ArdourSandbox::lua (const juce::String& script, const juce::StringArray& arguments, int timeoutSeconds)
     {
         // Ardour honours VST3_PATH while its configuration keeps the default search path; its LV2
         // discovery reads LV2_PATH (here: this build's bundle and nothing installed).
@@ -147,10 +151,10 @@ namespace daw_testing
         command.add ("LV2_PATH=" + lv2Bundle.getParentDirectory().getFullPathName());
         if (const auto* wrapper = std::getenv ("ZUNBEL_ARDOUR_WRAPPER"))
             command.addTokens (wrapper, " ", "\"'");
-        command.addArray ({ ZUNBEL_ARDOUR_LUA, scripts.getChildFile (script).getFullPathName() });
+        command.addArray ({ ardourUnderTest().lua, scripts.getChildFile (script).getFullPathName() });
         command.addArray (arguments);
 
-        const auto result = runProcess (command);
+        const auto result = timeoutSeconds > 0 ? runProcess (command, timeoutSeconds) : runProcess (command);
         ArdourRun run;
         run.output = result.output;
         run.finished = run.output.contains ("zunbel-daw: done");
@@ -158,7 +162,7 @@ namespace daw_testing
         run.signal = result.signal;
         if (! run.finished)
             run.output << "\n(" << result.how << ")";
-        if (! run.finished && run.signal != 0)
+        if (! run.finished && run.signal != 0 && ardourUnderTest().crashesPartWay)
             ++unfinishedRuns;   // killed by a signal; a hang or a script's error is never retried
         else if (run.finished && run.signal != 0)
             logArdourTrouble (result.how + " after the end of " + script + " (its work was done; not retried)");

@@ -9,7 +9,7 @@
 #include <tuple>
 #include <vector>
 
-// Ardour 7, run headless in a private home (its own configuration, scan cache and preset folder,
+// Ardour (the one under test, ArdourHost.h), run headless in a private home (its own configuration, scan cache and preset folder,
 // nothing of the user's touched): its VST3 scanner, sessions built and reloaded by Lua scripts,
 // and its export. Every step reports failure in the test's words, naming the step.
 namespace daw_testing
@@ -43,8 +43,8 @@ namespace daw_testing
         std::vector<std::tuple<juce::String, juce::int64, double>> propertyAutomation;
     };
 
-    // What a Lua script printed; 'finished' when it reached its end (Ardour 7.3's headless tools
-    // may crash while shutting down afterwards, so the exit code says nothing).
+    // What a Lua script printed; 'finished' when it reached its end (Ardour's headless tools may
+    // crash or abort while shutting down afterwards, so the exit code says nothing).
     struct ArdourRun
     {
         bool finished = false;
@@ -66,7 +66,8 @@ namespace daw_testing
         // Another VST3 bundle beside this plug-in's, scanned as well.
         ::testing::AssertionResult addBundle (const juce::File& otherBundle);
 
-        ArdourRun lua (const juce::String& script, const juce::StringArray& arguments);
+        // Given a time limit in seconds, a run still going then is stopped (its stacks taken).
+        ArdourRun lua (const juce::String& script, const juce::StringArray& arguments, int timeoutSeconds = 0);
 
         ::testing::AssertionResult buildSession (const juce::String& name, const SessionSetup& setup);
 
@@ -101,8 +102,9 @@ namespace daw_testing
     };
 
     // Ardour 7.3 run headless now and then crashes part-way (often while closing a session or
-    // exiting, sometimes before a script's end). A step in which an Ardour run was killed by a
-    // signal before its script's end is run again from the start, up to three attempts in all;
+    // exiting, sometimes before a script's end). In that Ardour (ArdourHost::crashesPartWay), a
+    // step in which an Ardour run was killed by a signal before its script's end is run again
+    // from the start, up to three attempts in all;
     // any other failure (a hang, a script's error, a wrong value, a damaged export) is the result
     // at once. Every retried attempt is printed, written to the stage's retry log
     // (ZUNBEL_DAW_RETRY_LOG) and, if the test fails for any reason, repeated in its failure message.

@@ -1,4 +1,5 @@
-// The built plug-in in a DAW with a VST3 host of its own: Ardour 7, headless. It scans the bundle,
+// The built plug-in in a DAW with a VST3 host of its own: Ardour, headless (7.3 or 8, the one
+// ZUNBEL_ARDOUR picks: ArdourHost.h; ctest runs every test in both). It scans the bundle,
 // keeps the parameters through a saved and reloaded session, restores a state the plug-in saved,
 // loads a preset picked from its preset list while the engine runs (a factory preset too, from
 // the VST3 and the LV2 list), and renders audio sample for sample like the processor built into
@@ -6,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "ArdourHost.h"
 #include "ArdourSandbox.h"
 
 #include "ParamIDs.h"
@@ -412,17 +414,27 @@ TEST (ArdourLv2, KeepsEveryParameterThroughSaveAndReloadAndRendersSampleForSampl
         expectedIds.insert (dynamic_cast<juce::AudioProcessorParameterWithID*> (parameter)->getParameterID());
     EXPECT_EQ (listed, expectedIds) << withPlugin.output.output;
 
-    // Ardour 7.3 hands an LV2 parameter's automation to the plug-in at the start of the process
-    // cycle after the event (its LV2 host reads property automation once per cycle), where VST3
-    // automation arrives on its sample. The plug-in must apply it on the sample it is given: the
-    // render matches the processor's with the change on the sample where it took effect, which
-    // lies within one cycle after the event.
+    // VST3 automation arrives on its sample. Ardour 7.3 hands an LV2 parameter's automation to the
+    // plug-in at the start of the process cycle after the event (its LV2 host reads property
+    // automation once per cycle); the plug-in must apply it on the sample it is given. In an
+    // Ardour that does so, the change takes effect within one cycle after the event; in any
+    // other, on the event's sample. The render matches the processor's with the change there.
     auto changes = changesAt (0, settings);
     ArdourExport unchanged;
     ASSERT_TRUE (renderedAndPassed (ardour, "unchanged", changes, unchanged));
     const auto landed = firstDifference (withPlugin.audio, unchanged.audio);
-    ASSERT_GE (landed, event) << "the automation took effect before its event";
-    ASSERT_LE (landed, event + withPlugin.cycle) << "the automation took effect more than a cycle after its event";
+    std::cout << ardourUnderTest().name << ": the LV2 automation event at sample " << event << " took effect at sample "
+              << landed << " (process cycle " << withPlugin.cycle << ")" << std::endl;
+    if (ardourUnderTest().lv2AutomationACycleLate)
+    {
+        ASSERT_GE (landed, event) << "the automation took effect before its event";
+        ASSERT_LE (landed, event + withPlugin.cycle) << "the automation took effect more than a cycle after its event";
+    }
+    else
+    {
+        ASSERT_NE (event % withPlugin.cycle, 0) << "the event must fall inside a cycle to show where it lands";
+        ASSERT_EQ (landed, event) << "the automation took effect at another sample than the event's";
+    }
 
     changes.push_back ({ landed, automated.id, automated.value });
     ArdourExport expected;

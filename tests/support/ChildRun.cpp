@@ -137,8 +137,14 @@ namespace child_run
         if (! readUntilEnd (pid, pipeEnds[0], deadline, result.output, status))
         {
             if (stacksOnTimeOut == StacksOnTimeOut::yes)
-                result.stacks = run ({ "gdb", "-batch", "-nx", "-p", std::to_string (pid), "-ex", "thread apply all bt 40" },
+            {
+                // The program may have entered a root of its own (a Debian tree, through chroot):
+                // its program and libraries are read as it sees them, through its root.
+                const auto process = "/proc/" + std::to_string (pid);
+                result.stacks = run ({ "gdb", "-batch", "-nx", "-iex", "set sysroot " + process + "/root",
+                                       "-ex", "thread apply all bt 40", process + "/exe", "-p", std::to_string (pid) },
                                      Capture::both, 120).output;
+            }
             kill (-pid, SIGKILL);
             waitpid (pid, &status, 0);
             result.ending = Ending::timedOut;

@@ -1,12 +1,14 @@
-// Many exports of the same sessions, to tell apart what the plug-in does from what Ardour 7.3
-// does on its own. Each round exports, in turn, a session with the plug-in
+// Many exports of the same sessions, to tell apart what the plug-in does from what Ardour does
+// on its own. Each round exports, in turn, a session with the plug-in
 // active, the same session with the plug-in inserted but switched off, and, where it is built, the
-// same session with a pass-through plug-in that does not use the framework. Run by hand:
+// same session with a pass-through plug-in that does not use the framework. Run by hand, in
+// Ardour 7.3 or (ZUNBEL_ARDOUR=8) in Ardour 8:
 //   ZUNBEL_DAW_REPEATS=100 build/tools/diagnostics/zunbel_repeated_exports
 // ZUNBEL_DAW_VARIANTS=active,control keeps only the variants named; ZUNBEL_ARDOUR_WRAPPER runs
 // Ardour's Lua tool under another command (see ArdourSandbox.cpp), valgrind's memcheck for one.
-// Ardour's core dumps are kept (the core size limit is lifted for it) in the folder ardour-cores
-// of the working folder, where the system's core pattern (a plain file name) puts them.
+// Ardour 7.3's core dumps are kept (the core size limit is lifted for it) in the folder
+// ardour-cores of the working folder, where the system's core pattern (a plain file name) puts
+// them; Ardour 8's go with its tree's scratch layer.
 
 #include <gtest/gtest.h>
 
@@ -100,7 +102,8 @@ TEST (ArdourRepeated, ExportsCountedWithThePluginActiveSwitchedOffAndReplaced)
             else if (! run.finished)
                 ++v.endedEarly, v.details.add (where + "ended early, signal " + juce::String (run.signal));
             else if (run.signal != 0)
-                ++v.crashedAfterItsEnd, v.details.add (where + "crashed after the export, signal " + juce::String (run.signal));
+                ++v.crashedAfterItsEnd, v.details.add (where + "crashed after the export, signal " + juce::String (run.signal)
+                                                       + (run.output.contains ("exception not rethrown") ? " (\"FATAL: exception not rethrown\")" : ""));
 
             if (audio.getNumSamples() == length)
             {

@@ -1,0 +1,71 @@
+#include "ArdourHost.h"
+
+#include <cstdlib>
+
+namespace daw_testing
+{
+    namespace
+    {
+        // Debian 12's Ardour 7.3, as the machine has it. Its own faults, all met without the
+        // plug-in (tools/diagnostics/RepeatedExports.cpp counts them; the control module and the
+        // plug-in switched off show them as often as the plug-in at work):
+        //  - it freezes when a preset is picked while the engine runs and the plug-in calls back
+        //    into the host from inside the state load (fixed in 7.4); the plug-in makes no such
+        //    call (tests/module/StateLoadHostCallTests.cpp);
+        //  - stray words of freed memory in about 1 export in 600 while other programs compete
+        //    for the processors: the stage runs its tests one at a time and alone, and a damaged
+        //    export still fails its test (DawTests.cpp);
+        //  - a crash while closing or exiting after the script's end, about 1 run in 5: the
+        //    scripts mark their end before closing, and such a run counts as finished (logged);
+        //  - a crash before the script's end now and then: that step is tried again;
+        //  - a hang, about 1 run in 2,600: the stacks of its threads are taken at the time-out;
+        //  - LV2 parameter automation applied at the start of the cycle after the event.
+        ArdourHost ardour7()
+        {
+            ArdourHost host;
+            host.name = "Ardour 7.3";
+            host.configFolder = "ardour7";
+            host.lua = ZUNBEL_ARDOUR7_LUA;
+            host.scanner = ZUNBEL_ARDOUR7_VST3_SCANNER;
+            host.libraryDir = ZUNBEL_ARDOUR7_LIBRARY_DIR;
+            host.crashesPartWay = true;
+            host.lv2AutomationACycleLate = true;
+            return host;
+        }
+
+        // Debian 13's Ardour 8, in its tree. Its Lua tool aborts at exit in about 1 run in 3
+        // ("FATAL: exception not rethrown") after the script's end, even for a script that only
+        // prints a line: such a run counts as finished, as Ardour 7.3's crashes after the end do.
+        // Anything else it does that the tests do not expect fails them.
+        ArdourHost ardour8()
+        {
+            ArdourHost host;
+            host.name = "Ardour 8";
+            host.configFolder = "ardour8";
+            host.lua = "/usr/bin/ardour8-lua";
+            host.scanner = "/usr/lib/ardour8/ardour-vst3-scanner";
+            host.libraryDir = "/usr/lib/ardour8";
+            host.tree = ZUNBEL_ARDOUR8_TREE;
+            return host;
+        }
+    }
+
+    juce::StringArray ArdourHost::commandStart (const juce::StringArray& sharedFolders) const
+    {
+        if (tree.isEmpty())
+            return {};
+        juce::StringArray command { "bash", ZUNBEL_DAW_DIR "/in-tree.sh", tree };
+        command.addArray (sharedFolders);
+        command.add ("--");
+        return command;
+    }
+
+    const ArdourHost& ardourUnderTest()
+    {
+        static const ArdourHost host = [] {
+            const auto* which = std::getenv ("ZUNBEL_ARDOUR");
+            return juce::String (which != nullptr ? which : "") == "8" ? ardour8() : ardour7();
+        }();
+        return host;
+    }
+}

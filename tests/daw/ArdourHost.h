@@ -1,0 +1,32 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+// Which Ardour a DAW test runs in, and what that Ardour is known to do on its own. The stage runs
+// every test in each: ZUNBEL_ARDOUR=8 picks Ardour 8 (Debian 13's, in the tree that
+// scripts/setup-ardour8.sh makes), anything else Ardour 7.3 (this machine's, Debian 12's).
+namespace daw_testing
+{
+    struct ArdourHost
+    {
+        juce::String name;           // "Ardour 7.3", "Ardour 8"
+        juce::String configFolder;   // its folder under ~/.config
+        juce::String lua;            // its Lua tool
+        juce::String scanner;        // its VST3 scanner
+        juce::String libraryDir;     // the scanner's libraries
+        juce::String tree;           // the Debian tree it runs in; empty: this machine
+
+        // Its known faults, each met by the tests in one way (ArdourHost.cpp names them):
+        // a run killed by a signal before its script's end is tried again (up to three attempts).
+        bool crashesPartWay = false;
+        // An LV2 parameter's automation event reaches the plug-in at the start of the next
+        // process cycle, not on its sample.
+        bool lv2AutomationACycleLate = false;
+
+        // The start of a command line that runs one of its programs, with these host folders
+        // visible to it at their own paths (an Ardour in a tree sees nothing else of the host).
+        juce::StringArray commandStart (const juce::StringArray& sharedFolders) const;
+    };
+
+    const ArdourHost& ardourUnderTest();
+}
