@@ -19,7 +19,8 @@ namespace daw_testing
         //    scripts mark their end before closing, and such a run counts as finished (logged);
         //  - a crash before the script's end now and then: that step is tried again;
         //  - a hang, about 1 run in 2,600: the stacks of its threads are taken at the time-out;
-        //  - LV2 parameter automation applied at the start of the cycle after the event.
+        //  - LV2 parameter automation handed to the plug-in at the start of the cycle after the
+        //    event (Ardour 8 too hands it over late: DawTests.cpp).
         ArdourHost ardour7()
         {
             ArdourHost host;
@@ -29,14 +30,19 @@ namespace daw_testing
             host.scanner = ZUNBEL_ARDOUR7_VST3_SCANNER;
             host.libraryDir = ZUNBEL_ARDOUR7_LIBRARY_DIR;
             host.crashesPartWay = true;
-            host.lv2AutomationACycleLate = true;
             return host;
         }
 
-        // Debian 13's Ardour 8, in its tree. Its Lua tool aborts at exit in about 1 run in 3
-        // ("FATAL: exception not rethrown") after the script's end, even for a script that only
-        // prints a line: such a run counts as finished, as Ardour 7.3's crashes after the end do.
-        // Anything else it does that the tests do not expect fails them.
+        // Debian 13's Ardour 8, in its tree. Its own faults:
+        //  - its Lua tool aborts at exit now and then ("FATAL: exception not rethrown") after the
+        //    script's end, even for a script that only prints a line: such a run counts as
+        //    finished, as Ardour 7.3's crashes after the end do;
+        //  - it hands VST3 automation to the plug-in a few samples before the event when the
+        //    event is off a multiple of 8 samples (events at 15003 and 26003 take effect at 15000
+        //    and 26000, one at 26043 at 26037; at 15000 and 36000 on their sample), with the
+        //    plug-in applying every point on its own offset;
+        //  - like Ardour 7.3, it hands LV2 parameter automation over late, within the next cycle.
+        // Anything else it does that the tests do not expect fails them: nothing is retried.
         ArdourHost ardour8()
         {
             ArdourHost host;
@@ -46,6 +52,7 @@ namespace daw_testing
             host.scanner = "/usr/lib/ardour8/ardour-vst3-scanner";
             host.libraryDir = "/usr/lib/ardour8";
             host.tree = ZUNBEL_ARDOUR8_TREE;
+            host.vst3AutomationSamplesEarly = 8;
             return host;
         }
     }

@@ -19,10 +19,9 @@ namespace daw_testing
         // Its known faults, each met by the tests in one way (ArdourHost.cpp names them):
         // a run killed by a signal before its script's end is tried again (up to three attempts).
         bool crashesPartWay = false;
-        // An LV2 parameter's automation event reaches the plug-in at the start of the next
-        // process cycle, not on its sample.
-        bool lv2AutomationACycleLate = false;
-
+        // A VST3 automation event off a multiple of 8 samples reaches the plug-in up to this many
+        // samples before the event's own sample.
+        int vst3AutomationSamplesEarly = 0;
         // The start of a command line that runs one of its programs, with these host folders
         // visible to it at their own paths (an Ardour in a tree sees nothing else of the host).
         juce::StringArray commandStart (const juce::StringArray& sharedFolders) const;

@@ -363,11 +363,17 @@ TEST_P (ArdourRender, MatchesTheInProcessProcessorSampleForSample)
         // cycle, and the change must take effect on exactly that sample, not at a cycle boundary.
         ArdourExport unchanged;
         ASSERT_TRUE (renderAndPass ("unchanged", unchanged));
+        // Ardour 8 hands some events to the plug-in a few samples early (ArdourHost.h): there the
+        // change must take effect on the sample Ardour gave it, inside the cycle, not at its start.
         const auto landed = firstDifference (withPlugin.audio, unchanged.audio);
         const auto event = c.automated->second;
+        const auto early = ardourUnderTest().vst3AutomationSamplesEarly;
         ASSERT_NE (event % withPlugin.cycle, 0) << "the event must fall inside a cycle to show where it lands";
-        ASSERT_EQ (landed, event) << "the automation took effect at another sample than the event's";
-        changes.push_back ({ event, c.automated->first.id, c.automated->first.value });
+        if (early == 0)
+            ASSERT_EQ (landed, event) << "the automation took effect at another sample than the event's";
+        ASSERT_TRUE (landed <= event && landed >= event - early && landed % withPlugin.cycle != 0)
+            << "the automation of the event at sample " << event << " took effect at sample " << landed;
+        changes.push_back ({ landed, c.automated->first.id, c.automated->first.value });
     }
 
     ArdourExport expected;
@@ -414,27 +420,20 @@ TEST (ArdourLv2, KeepsEveryParameterThroughSaveAndReloadAndRendersSampleForSampl
         expectedIds.insert (dynamic_cast<juce::AudioProcessorParameterWithID*> (parameter)->getParameterID());
     EXPECT_EQ (listed, expectedIds) << withPlugin.output.output;
 
-    // VST3 automation arrives on its sample. Ardour 7.3 hands an LV2 parameter's automation to the
-    // plug-in at the start of the process cycle after the event (its LV2 host reads property
-    // automation once per cycle); the plug-in must apply it on the sample it is given. In an
-    // Ardour that does so, the change takes effect within one cycle after the event; in any
-    // other, on the event's sample. The render matches the processor's with the change there.
+    // VST3 automation arrives on its sample; an LV2 parameter's automation does not. Ardour 7.3
+    // hands it to the plug-in at the start of the process cycle after the event (its LV2 host
+    // reads property automation once per cycle); Ardour 8 still hands it over late, within the
+    // next cycle (the event at 26003 took effect at 26879, with 1024-sample cycles). The plug-in
+    // must apply it on the sample it is given: the render matches the processor's with the change
+    // on the sample where it took effect, which lies within one cycle after the event.
     auto changes = changesAt (0, settings);
     ArdourExport unchanged;
     ASSERT_TRUE (renderedAndPassed (ardour, "unchanged", changes, unchanged));
     const auto landed = firstDifference (withPlugin.audio, unchanged.audio);
     std::cout << ardourUnderTest().name << ": the LV2 automation event at sample " << event << " took effect at sample "
               << landed << " (process cycle " << withPlugin.cycle << ")" << std::endl;
-    if (ardourUnderTest().lv2AutomationACycleLate)
-    {
-        ASSERT_GE (landed, event) << "the automation took effect before its event";
-        ASSERT_LE (landed, event + withPlugin.cycle) << "the automation took effect more than a cycle after its event";
-    }
-    else
-    {
-        ASSERT_NE (event % withPlugin.cycle, 0) << "the event must fall inside a cycle to show where it lands";
-        ASSERT_EQ (landed, event) << "the automation took effect at another sample than the event's";
-    }
+    ASSERT_GE (landed, event) << "the automation took effect before its event";
+    ASSERT_LE (landed, event + withPlugin.cycle) << "the automation took effect more than a cycle after its event";
 
     changes.push_back ({ landed, automated.id, automated.value });
     ArdourExport expected;
