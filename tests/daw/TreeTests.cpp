@@ -7,7 +7,11 @@
 #include "ArdourSandbox.h"
 #include "ChildRun.h"
 
+#include <algorithm>
 #include <chrono>
+#include <csignal>
+#include <fstream>
+#include <iterator>
 #include <thread>
 
 using namespace daw_testing;
@@ -17,14 +21,16 @@ namespace
     const juce::File inTree { ZUNBEL_DAW_DIR "/in-tree.sh" };
     const juce::File hangScript { ZUNBEL_DAW_DIR "/lua/hang.lua" };
 
+    // Read to its end: files under /proc report no size.
     juce::String readProcFile (const juce::File& file)
     {
-        juce::MemoryBlock bytes;
-        file.loadFileAsData (bytes);
-        return juce::String::fromUTF8 ((const char*) bytes.getData(), (int) bytes.getSize()).replaceCharacter ('\0', ' ');
+        std::ifstream stream (file.getFullPathName().toStdString(), std::ios::binary);
+        std::string text ((std::istreambuf_iterator<char> (stream)), std::istreambuf_iterator<char>());
+        std::replace (text.begin(), text.end(), '\0', ' ');
+        return juce::String::fromUTF8 (text.data(), (int) text.size());
     }
 
-    // Processes whose command line or environment name the marker.
+    // Processes whose command line or environment name the marker: "pid: command line".
     juce::StringArray processesNaming (const juce::String& marker)
     {
         juce::StringArray found;
@@ -46,7 +52,10 @@ namespace
         for (int wait = 0; wait < 100 && ! processesNaming (marker).isEmpty(); ++wait)
             std::this_thread::sleep_for (std::chrono::milliseconds (100));
         for (const auto& process : processesNaming (marker))
+        {
             left.add ("process " + process);
+            kill (process.getIntValue(), SIGKILL);   // the failure is told; the machine is not left so
+        }
 
         for (const auto& line : juce::StringArray::fromLines (readProcFile (juce::File ("/proc/self/mountinfo"))))
             if (line.contains (tree.getFullPathName()))
