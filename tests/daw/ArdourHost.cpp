@@ -14,7 +14,8 @@ namespace daw_testing
         //    call (tests/module/StateLoadHostCallTests.cpp);
         //  - stray words of freed memory in about 1 export in 600 while other programs compete
         //    for the processors: the stage runs its tests one at a time and alone, and a damaged
-        //    export still fails its test (DawTests.cpp);
+        //    export is tried again (Ardour 8 writes none with the same plug-in, where a damaged
+        //    export fails its test at once);
         //  - a crash while closing or exiting after the script's end, about 1 run in 5: the
         //    scripts mark their end before closing, and such a run counts as finished (logged);
         //  - a crash before the script's end now and then: that step is tried again;
@@ -30,6 +31,7 @@ namespace daw_testing
             host.scanner = ZUNBEL_ARDOUR7_VST3_SCANNER;
             host.libraryDir = ZUNBEL_ARDOUR7_LIBRARY_DIR;
             host.crashesPartWay = true;
+            host.writesStrayWords = true;
             return host;
         }
 

@@ -19,6 +19,9 @@ namespace daw_testing
         // Its known faults, each met by the tests in one way (ArdourHost.cpp names them):
         // a run killed by a signal before its script's end is tried again (up to three attempts).
         bool crashesPartWay = false;
+        // Stray words of freed memory now and then in an export, with or without the plug-in:
+        // such an export is tried again (up to three attempts in all).
+        bool writesStrayWords = false;
         // A VST3 automation event off a multiple of 8 samples reaches the plug-in up to this many
         // samples before the event's own sample.
         int vst3AutomationSamplesEarly = 0;

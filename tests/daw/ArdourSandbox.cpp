@@ -22,8 +22,9 @@ namespace daw_testing
             return text != nullptr ? juce::jmax (1, juce::String (text).getIntValue()) : 300;
         }
 
-        // Ardour runs that ended before their script's end, in this process.
-        std::atomic<int> unfinishedRuns { 0 };
+        // Faults of Ardour's own that a step is tried again for, in this process: runs that ended
+        // before their script's end, and exports damaged by an Ardour known to damage them.
+        std::atomic<int> ardourFaults { 0 };
 
         // The stage's log of Ardour's own trouble, summed up after the run (scripts/test.sh).
         void logArdourTrouble (const juce::String& line)
@@ -163,7 +164,7 @@ namespace daw_testing
         if (! run.finished)
             run.output << "\n(" << result.how << ")";
         if (! run.finished && run.signal != 0 && ardourUnderTest().crashesPartWay)
-            ++unfinishedRuns;   // killed by a signal; a hang or a script's error is never retried
+            ++ardourFaults;   // killed by a signal; a hang or a script's error is never retried
         else if (run.finished && run.signal != 0)
             logArdourTrouble (result.how + " after the end of " + script + " (its work was done; not retried)");
         return run;
@@ -310,10 +311,10 @@ namespace daw_testing
         juce::String retried;
         for (int attempt = 1;; ++attempt)
         {
-            const auto unfinishedBefore = unfinishedRuns.load();
+            const auto faultsBefore = ardourFaults.load();
             auto result = step();
-            const bool ardourEndedEarly = unfinishedRuns.load() != unfinishedBefore;
-            if (result || ! ardourEndedEarly || attempt == attempts)
+            const bool ardourFailed = ardourFaults.load() != faultsBefore;
+            if (result || ! ardourFailed || attempt == attempts)
             {
                 if (! result && retried.isNotEmpty())
                     result << "\n(attempts retried before this one:\n" << retried << ")";
@@ -326,6 +327,12 @@ namespace daw_testing
             std::cout << "Trying again: " << line << std::endl;
             logArdourTrouble (line);
         }
+    }
+
+    void exportDamaged()
+    {
+        if (ardourUnderTest().writesStrayWords)
+            ++ardourFaults;
     }
 
     bool isDamaged (float sample)

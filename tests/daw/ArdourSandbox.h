@@ -104,11 +104,17 @@ namespace daw_testing
     // Ardour 7.3 run headless now and then crashes part-way (often while closing a session or
     // exiting, sometimes before a script's end). In that Ardour (ArdourHost::crashesPartWay), a
     // step in which an Ardour run was killed by a signal before its script's end is run again
-    // from the start, up to three attempts in all;
+    // from the start, up to three attempts in all (and so is a step whose export that Ardour
+    // damaged: exportDamaged);
     // any other failure (a hang, a script's error, a wrong value, a damaged export) is the result
     // at once. Every retried attempt is printed, written to the stage's retry log
     // (ZUNBEL_DAW_RETRY_LOG) and, if the test fails for any reason, repeated in its failure message.
     ::testing::AssertionResult withRetries (const std::function<::testing::AssertionResult()>& step);
+
+    // Tells that a step's export came out damaged. In an Ardour known to write stray words into
+    // its exports (ArdourHost::writesStrayWords) that is taken for Ardour's fault, and the step is
+    // tried again like one with a crash; in any other it is the plug-in's until shown otherwise.
+    void exportDamaged();
 
     // A sample that no setting of the plug-in can make from the tests' files (their loudest output
     // is below 70): not finite, or beyond 1000.
