@@ -35,10 +35,12 @@ namespace daw_testing
             return host;
         }
 
-        // Debian 13's Ardour 8, in its tree. Its own faults:
-        //  - its Lua tool aborts at exit now and then ("FATAL: exception not rethrown") after the
-        //    script's end, even for a script that only prints a line: such a run counts as
-        //    finished, as Ardour 7.3's crashes after the end do;
+        // Debian 13's Ardour 8, in its tree. In 100 rounds of the repeated-export count (plug-in
+        // active, switched off, control module; beside other work on the machine) it damaged no
+        // export, ended no run early and never hung. Its own faults:
+        //  - its Lua tool aborts at exit in about half its runs ("FATAL: exception not rethrown";
+        //    55, 47 and 59 of the 100) after the script's end, even for a script that only prints
+        //    a line: such a run counts as finished, as Ardour 7.3's crashes after the end do;
         //  - it hands VST3 automation to the plug-in a few samples before the event when the
         //    event is off a multiple of 8 samples (events at 15003 and 26003 take effect at 15000
         //    and 26000, one at 26043 at 26037; at 15000 and 36000 on their sample), with the

@@ -30,7 +30,7 @@ namespace daw_testing
         void logArdourTrouble (const juce::String& line)
         {
             const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-            const auto named = juce::String (test != nullptr ? test->test_suite_name() : "?") + "."
+            const auto named = ardourUnderTest().name + ", " + (test != nullptr ? test->test_suite_name() : "?") + "."
                              + (test != nullptr ? test->name() : "?") + ": " + line;
             if (const auto* log = std::getenv ("ZUNBEL_DAW_RETRY_LOG"))
                 juce::File (log).appendText (named + "\n");
