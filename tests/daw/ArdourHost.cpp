@@ -45,7 +45,8 @@ namespace daw_testing
         //    event is off a multiple of 8 samples (events at 15003 and 26003 take effect at 15000
         //    and 26000, one at 26043 at 26037; at 15000 and 36000 on their sample), with the
         //    plug-in applying every point on its own offset;
-        //  - like Ardour 7.3, it hands LV2 parameter automation over late, within the next cycle.
+        //  - like Ardour 7.3, it hands LV2 parameter automation over at the start of the cycle
+        //    after the event (in both, the event at 26003 takes effect at 26879).
         // Anything else it does that the tests do not expect fails them: nothing is retried.
         ArdourHost ardour8()
         {

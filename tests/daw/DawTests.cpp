@@ -426,8 +426,8 @@ TEST (ArdourLv2, KeepsEveryParameterThroughSaveAndReloadAndRendersSampleForSampl
 
     // VST3 automation arrives on its sample; an LV2 parameter's automation does not. Ardour 7.3
     // hands it to the plug-in at the start of the process cycle after the event (its LV2 host
-    // reads property automation once per cycle); Ardour 8 still hands it over late, within the
-    // next cycle (the event at 26003 took effect at 26879, with 1024-sample cycles). The plug-in
+    // reads property automation once per cycle); Ardour 8 does the same (in both, the event at
+    // 26003 takes effect at 26879, with 1024-sample cycles). The plug-in
     // must apply it on the sample it is given: the render matches the processor's with the change
     // on the sample where it took effect, which lies within one cycle after the event.
     auto changes = changesAt (0, settings);
