@@ -19,10 +19,11 @@ target_compile_definitions(Zunbel PUBLIC NTDDI_VERSION=0x0A000006)
 
 # MSVC names the Windows libraries in the framework's sources (#pragma comment(lib)), which
 # g++ ignores: they are named here instead.
-target_link_libraries(Zunbel PUBLIC
+set(ZUNBEL_WINDOWS_FRAMEWORK_LIBRARIES
     "${ZUNBEL_PNG_LIBRARY}" "${ZUNBEL_JPEG_LIBRARY}" "${ZUNBEL_ZLIB_LIBRARY}"
     kernel32 user32 gdi32 comdlg32 ole32 oleaut32 uuid shell32 shlwapi advapi32 version winmm
     ws2_32 wininet imm32 dwmapi comctl32 dbghelp dxgi dcomp d3d11 d2d1 dwrite rpcrt4 winspool sapi)
+target_link_libraries(Zunbel PUBLIC ${ZUNBEL_WINDOWS_FRAMEWORK_LIBRARIES})
 
 # The C and C++ runtimes go into the module, which then needs nothing beyond Windows' own DLLs.
 set(ZUNBEL_WINDOWS_STATIC_RUNTIME -static -static-libgcc -static-libstdc++)

@@ -119,11 +119,16 @@ list(FILTER zunbel_own_sources INCLUDE REGEX "^source/.*\\.cpp$")
 zunbel_apply_own_code_options(${zunbel_own_sources})
 
 # Links the compiled plug-in library into another target (tests, tools, benchmarks) with the
-# same headers and settings, without compiling any JUCE module again.
+# same headers and settings, without compiling any JUCE module again. Another library of the
+# framework's code may be named after the target (the Windows tool's, cmake/WindowsTool.cmake).
 function(zunbel_link_shared_code target)
-    target_include_directories(${target} PRIVATE $<TARGET_PROPERTY:Zunbel,INCLUDE_DIRECTORIES>)
-    target_compile_definitions(${target} PRIVATE $<TARGET_PROPERTY:Zunbel,COMPILE_DEFINITIONS>)
-    target_link_libraries(${target} PRIVATE Zunbel)
+    set(library Zunbel)
+    if(ARGC GREATER 1)
+        set(library ${ARGV1})
+    endif()
+    target_include_directories(${target} PRIVATE $<TARGET_PROPERTY:${library},INCLUDE_DIRECTORIES>)
+    target_compile_definitions(${target} PRIVATE $<TARGET_PROPERTY:${library},COMPILE_DEFINITIONS>)
+    target_link_libraries(${target} PRIVATE ${library})
 endfunction()
 
 # The processor never suspends processing and never takes its callback lock, so the VST3 and LV2

@@ -1,9 +1,13 @@
 #!/usr/bin/env bash
 # The Windows part of the set-up (scripts/setup.sh --windows runs it after the common steps):
-#   1. Debian's MinGW-w64 cross toolchain (posix threads), zlib for it, and Wine to run the results
+#   1. Debian's MinGW-w64 cross toolchain (posix threads), zlib for it, Wine to run the results and
+#      wixl and msitools to build the installer and read it back
 #   2. libpng and libjpeg, which the framework's image decoders need: Debian has no MinGW builds of
 #      them, so they are cross-built from Debian's own source packages into third_party/mingw64
-#   3. Windows API declarations that this release's MinGW-w64 headers lack (Direct2D 1.2/1.3 and the
+#   3. libogg, libvorbis and libFLAC, which the framework's Ogg Vorbis and FLAC formats need in
+#      zunbel.exe (Debian's framework links the system codecs instead of its own copies), cross-built
+#      the same way
+#   4. Windows API declarations that this release's MinGW-w64 headers lack (Direct2D 1.2/1.3 and the
 #      UI Automation provider interfaces), taken from the headers of Debian trixie's mingw-w64 12
 #      and Wine 10 packages into third_party/mingw64/include, which the Windows build searches first
 # Safe to run again: finished steps are skipped.
@@ -18,7 +22,7 @@ fail() { echo "setup-windows: $*" >&2; exit 1; }
 packages=(
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
   mingw-w64-x86-64-dev libz-mingw-w64-dev
-  wine wine64 xvfb xauth
+  wine wine64 xvfb xauth wixl msitools
 )
 install_debian_packages "${packages[@]}" || fail "apt-get could not install: ${packages[*]}"
 
@@ -55,6 +59,34 @@ if [ ! -f "$prefix/.jpeg-complete" ]; then
   rm -rf "$work"
   touch "$prefix/.jpeg-complete"
 fi
+# cross_build_cmake NAME DEBIAN-SOURCE [CMAKE OPTION...]: a static library from Debian's source
+# package, built with its own CMake project and installed into third_party/mingw64.
+cross_build_cmake() {
+  local name=$1 source=$2 work
+  shift 2
+  [ -f "$prefix/.$name-complete" ] && return 0
+  work=$(mktemp -d)
+  fetch_debian_source "$suite" "$source" "$work/src" || fail "could not fetch Debian's $source source"
+  (cmake -S "$work/src" -B "$work/build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+       -DCMAKE_SYSTEM_NAME=Windows -DCMAKE_SYSTEM_PROCESSOR=AMD64 \
+       -DCMAKE_C_COMPILER=$triple-gcc-posix -DCMAKE_CXX_COMPILER=$triple-g++-posix \
+       -DCMAKE_RC_COMPILER=$triple-windres -DCMAKE_FIND_ROOT_PATH="/usr/$triple;$prefix" \
+       -DCMAKE_FIND_ROOT_PATH_MODE_LIBRARY=ONLY -DCMAKE_FIND_ROOT_PATH_MODE_INCLUDE=ONLY \
+       -DCMAKE_FIND_ROOT_PATH_MODE_PACKAGE=ONLY -DCMAKE_PREFIX_PATH="$prefix" \
+       -DCMAKE_INSTALL_PREFIX="$prefix" -DBUILD_SHARED_LIBS=OFF -DBUILD_TESTING=OFF "$@" \
+    && cmake --build "$work/build" && cmake --install "$work/build") >"$work/$name.log" 2>&1 \
+    || { tail -n 30 "$work/$name.log" >&2; fail "could not cross-build $source"; }
+  rm -rf "$work"
+  touch "$prefix/.$name-complete"
+}
+cross_build_cmake ogg libogg -DINSTALL_DOCS=OFF
+# Debian builds libvorbis for Linux with the flags of its configure script for that system and
+# Debian's own (-O2 -ffast-math -fsigned-char); built with the same, its decoder gives the same
+# samples on Windows, bit for bit.
+cross_build_cmake vorbis libvorbis -DCMAKE_BUILD_TYPE=None -DCMAKE_C_FLAGS="-O2 -ffast-math -fsigned-char -D_REENTRANT"
+cross_build_cmake flac flac -DBUILD_PROGRAMS=OFF -DBUILD_EXAMPLES=OFF -DBUILD_DOCS=OFF \
+    -DBUILD_CXXLIBS=OFF -DINSTALL_MANPAGES=OFF -DWITH_OGG=OFF -DWITH_STACK_PROTECTOR=OFF
+
 if [ ! -f "$prefix/.headers-complete" ]; then
   work=$(mktemp -d)
   fetch_debian_package trixie mingw-w64-common "$work/mingw" || fail "could not fetch trixie's mingw-w64-common"
@@ -70,4 +102,4 @@ if [ ! -f "$prefix/.headers-complete" ]; then
   touch "$prefix/.headers-complete"
 fi
 
-echo "setup-windows: ready (MinGW-w64, Wine, libpng and libjpeg in third_party/mingw64)"
+echo "setup-windows: ready (MinGW-w64, Wine, wixl; libpng, libjpeg, libogg, libvorbis and libFLAC in third_party/mingw64)"

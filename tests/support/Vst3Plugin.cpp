@@ -54,10 +54,12 @@ namespace vst3_host
 
     juce::String bundleBinary()
     {
+        // The build's bundle, or an installed one named in ZUNBEL_TEST_BUNDLE.
+        const auto bundle = juce::SystemStats::getEnvironmentVariable ("ZUNBEL_TEST_BUNDLE", ZUNBEL_TEST_BUNDLE);
        #if JUCE_WINDOWS
-        return juce::String (ZUNBEL_TEST_BUNDLE) + "/Contents/x86_64-win/Kestrune Zunbel.vst3";
+        return bundle + "/Contents/x86_64-win/Kestrune Zunbel.vst3";
        #else
-        return juce::String (ZUNBEL_TEST_BUNDLE) + "/Contents/x86_64-linux/Kestrune Zunbel.so";
+        return bundle + "/Contents/x86_64-linux/Kestrune Zunbel.so";
        #endif
     }
 

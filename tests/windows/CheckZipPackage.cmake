@@ -1,5 +1,6 @@
 # Makes the Windows .zip with CPack and looks inside: the bundle's module (stripped) and its
-# moduleinfo.json, at the top of the archive, ready to be copied into the VST3 folder.
+# moduleinfo.json, at the top of the archive, ready to be copied into the VST3 folder, beside the
+# README and the licence.
 #   cmake -DBUILD_DIR=... -DOBJDUMP=... -P CheckZipPackage.cmake
 
 execute_process(COMMAND cpack -G ZIP WORKING_DIRECTORY "${BUILD_DIR}" RESULT_VARIABLE failed OUTPUT_VARIABLE out ERROR_VARIABLE out)
@@ -18,7 +19,7 @@ file(MAKE_DIRECTORY "${unpacked}")
 file(ARCHIVE_EXTRACT INPUT "${zips}" DESTINATION "${unpacked}")
 file(GLOB_RECURSE entries RELATIVE "${unpacked}" "${unpacked}/*")
 list(SORT entries)
-set(expected "Kestrune Zunbel.vst3/Contents/Resources/moduleinfo.json;Kestrune Zunbel.vst3/Contents/x86_64-win/Kestrune Zunbel.vst3")
+set(expected "Kestrune Zunbel.vst3/Contents/Resources/moduleinfo.json;Kestrune Zunbel.vst3/Contents/x86_64-win/Kestrune Zunbel.vst3;LICENCE.txt;README.txt")
 if(NOT entries STREQUAL expected)
     message(FATAL_ERROR "the .zip holds '${entries}'")
 endif()
@@ -32,5 +33,11 @@ endif()
 file(READ "${unpacked}/Kestrune Zunbel.vst3/Contents/Resources/moduleinfo.json" info)
 if(NOT info MATCHES "\"Name\": \"Kestrune Zunbel\"")
     message(FATAL_ERROR "moduleinfo.json does not name the plug-in:\n${info}")
+endif()
+file(READ "${unpacked}/README.txt" readme)
+file(READ "${unpacked}/LICENCE.txt" licence)
+if(NOT readme MATCHES "Installing on Windows" OR NOT licence MATCHES "Upstream-Name: Kestrune Zunbel"
+   OR NOT licence MATCHES "==== libFLAC ====")
+    message(FATAL_ERROR "README.txt or LICENCE.txt in the .zip is not the release's")
 endif()
 file(REMOVE_RECURSE "${unpacked}")

@@ -1,6 +1,7 @@
 #include "HostedPlugin.h"
 
 #include "ParamIDs.h"
+#include "Platform.h"
 #include "ToolError.h"
 
 HostedPlugin::HostedPlugin (const juce::File& bundle, double sampleRate, int blockSize)
@@ -30,21 +31,12 @@ HostedPlugin::HostedPlugin (const juce::File& bundle, double sampleRate, int blo
 
 juce::File HostedPlugin::defaultBundle()
 {
-    // The bundle next to this build's tool, else where an install put it, else the usual folders.
-    const auto name = juce::String ("Kestrune Zunbel.vst3");
-    const juce::File candidates[] {
-        juce::File (ZUNBEL_BUILT_BUNDLE),
-        juce::File (ZUNBEL_INSTALLED_BUNDLE_DIR).getChildFile (name),
-        juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (".vst3").getChildFile (name),
-        juce::File ("/usr/local/lib/vst3").getChildFile (name),
-        juce::File ("/usr/lib/vst3").getChildFile (name),
-    };
+    const auto places = Platform::bundlePlaces();
+    for (const auto& place : places)
+        if (place.isDirectory())
+            return place;
 
-    for (const auto& candidate : candidates)
-        if (candidate.isDirectory())
-            return candidate;
-
-    return candidates[0];
+    return places.getFirst();
 }
 
 const juce::StringArray& HostedPlugin::parameterIds()

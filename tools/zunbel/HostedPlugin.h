@@ -10,7 +10,7 @@ public:
     // Fails with a clear message when the bundle is missing or does not hold the plug-in.
     HostedPlugin (const juce::File& bundle, double sampleRate, int blockSize);
 
-    // The bundle this build produced.
+    // The first of the places the tool looks in that holds the bundle (else the first place).
     static juce::File defaultBundle();
 
     juce::AudioPluginInstance& instance() const noexcept { return *plugin; }

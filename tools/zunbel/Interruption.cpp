@@ -1,11 +1,9 @@
 #include "Interruption.h"
 
-#include <csignal>
-#include <mutex>
-#include <thread>
-#include <vector>
+#include "Platform.h"
 
-#include <unistd.h>
+#include <mutex>
+#include <vector>
 
 namespace
 {
@@ -22,65 +20,26 @@ namespace
         static auto& instance = *new Pending();   // never destroyed: a signal may come during exit
         return instance;
     }
-
-    sigset_t stopSignals()
-    {
-        sigset_t set;
-        sigemptyset (&set);
-        for (const int signal : { SIGINT, SIGTERM, SIGHUP })
-            sigaddset (&set, signal);
-        return set;
-    }
-
-    void say (const juce::String& text)
-    {
-        const auto* bytes = text.toRawUTF8();
-        auto size = std::strlen (bytes);
-        while (size > 0)
-        {
-            const auto done = ::write (STDERR_FILENO, bytes, size);
-            if (done <= 0)
-                return;
-            bytes += done;
-            size -= (size_t) done;
-        }
-    }
-
-    [[noreturn]] void clearUpAndExit (int signal)
-    {
-        auto& state = pending();
-        state.lock.lock();
-
-        for (const auto& file : state.files)
-            file.deleteFile();
-        for (const auto& folder : state.folders)
-            ::rmdir (folder.getFullPathName().toRawUTF8());   // only when empty
-
-        const auto outcome = state.written == 0 ? juce::String ("nothing written")
-                                                : juce::String (state.written) + " of " + juce::String (state.expected)
-                                                      + " files written in full, nothing else";
-        // A progress line may be showing on the terminal: the message takes its place.
-        say ((isatty (STDERR_FILENO) ? "\r\033[K" : "") + juce::String ("zunbel: interrupted; ") + outcome + "\n");
-        ::_exit (128 + signal);
-    }
 }
 
-void Interruption::catchSignals()
+void Interruption::clearUpAndExit (int status)
 {
-    std::signal (SIGXFSZ, SIG_IGN);
+    auto& state = pending();
+    state.lock.lock();
 
-    const auto signals = stopSignals();
-    pthread_sigmask (SIG_BLOCK, &signals, nullptr);
+    for (const auto& file : state.files)
+        file.deleteFile();
+    for (const auto& folder : state.folders)
+        folder.deleteFile();   // only when empty
 
-    std::thread ([signals]
-    {
-        for (;;)
-        {
-            int signal = 0;
-            if (sigwait (&signals, &signal) == 0)
-                clearUpAndExit (signal);
-        }
-    }).detach();
+    const auto outcome = state.written == 0 ? juce::String ("nothing written")
+                                            : juce::String (state.written) + " of " + juce::String (state.expected)
+                                                  + " files written in full, nothing else";
+    // A progress line may be showing on the terminal: the message takes its place.
+    const auto message = (Platform::standardErrorIsTerminal() ? "\r\033[K" : "") + juce::String ("zunbel: interrupted; ")
+                       + outcome + "\n";
+    Platform::writeToStandardError (message.toRawUTF8());
+    Platform::endNow (status);
 }
 
 void Interruption::expectOutputs (int count)

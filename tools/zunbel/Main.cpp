@@ -3,6 +3,7 @@
 
 #include "Commands.h"
 #include "Interruption.h"
+#include "Platform.h"
 #include "ToolError.h"
 
 #include <juce_events/juce_events.h>
@@ -81,11 +82,10 @@ namespace
 int main (int argc, char* argv[])
 {
     Interruption::catchSignals();
+    Platform::prepareConsole();
     juce::ScopedJuceInitialiser_GUI framework;
 
-    juce::StringArray words;
-    for (int i = 1; i < argc; ++i)
-        words.add (juce::CharPointer_UTF8 (argv[i]));
+    const auto words = Platform::commandLineWords (argc, argv);
 
     try
     {

@@ -1,18 +1,12 @@
 #include "Progress.h"
 
-#include <cstdio>
+#include "Platform.h"
 
-#if JUCE_WINDOWS
- #include <io.h>
- static bool stderrIsTerminal() { return _isatty (_fileno (stderr)) != 0; }
-#else
- #include <unistd.h>
- static bool stderrIsTerminal() { return isatty (STDERR_FILENO) != 0; }
-#endif
+#include <cstdio>
 
 Progress::Progress (juce::int64 totalAmount, bool worthShowing)
     : total (totalAmount),
-      visible (worthShowing && total > 0 && stderrIsTerminal())
+      visible (worthShowing && total > 0 && Platform::standardErrorIsTerminal())
 {
 }
 
