@@ -90,6 +90,18 @@ namespace
         {
             for (const auto* name : { "ZUNBEL_WINE", "ZUNBEL_WINE_PREFIX", "ZUNBEL_WINDOWS_TOOL" })
                 ASSERT_TRUE (setting (name).isNotEmpty()) << name << " is not set";
+            endWineSession();
+        }
+
+        // Each test has a virtual display of its own, which ends with it: the prefix's Wine session
+        // (its server and desktop process) must start afresh on the test's display, not live on
+        // tied to a display that is gone, where making a window would wait for ever.
+        void TearDown() override { endWineSession(); }
+
+        static void endWineSession()
+        {
+            child_run::run (commandLine ({ "env", "WINEPREFIX=" + setting ("ZUNBEL_WINE_PREFIX"), "wineserver", "-k" }));
+            child_run::run (commandLine ({ "env", "WINEPREFIX=" + setting ("ZUNBEL_WINE_PREFIX"), "wineserver", "-w" }));
         }
 
         TempFolder temp;
