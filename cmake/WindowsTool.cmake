@@ -12,7 +12,12 @@ foreach(library FLAC vorbisenc vorbisfile vorbis ogg)
     list(APPEND zunbel_codec_libraries "${ZUNBEL_${library}_LIBRARY}")
 endforeach()
 
-add_library(ZunbelToolCode STATIC "${CMAKE_SOURCE_DIR}/source/StateBlockGuard.cpp")
+# Besides the state guard, zunbel check measures with the plug-in's chain and draws with its palette.
+add_library(ZunbelToolCode STATIC
+    "${CMAKE_SOURCE_DIR}/source/StateBlockGuard.cpp"
+    "${CMAKE_SOURCE_DIR}/source/ChainCoefficients.cpp"
+    "${CMAKE_SOURCE_DIR}/source/StereoChain.cpp"
+    "${CMAKE_SOURCE_DIR}/source/ui/Palette.cpp")
 target_include_directories(ZunbelToolCode PUBLIC
     "${CMAKE_SOURCE_DIR}/source" "${ZUNBEL_PNG_INCLUDE_DIR}" "${ZUNBEL_JPEG_INCLUDE_DIR}"
     "${ZUNBEL_FLAC_INCLUDE_DIR}" "${ZUNBEL_VORBIS_INCLUDE_DIR}")

@@ -5,6 +5,7 @@
 # one this machine already uses for its packages:
 #   fetch_debian_source SUITE PACKAGE[=VERSION] DEST   source package, unpacked with Debian's patches
 #   fetch_debian_package SUITE PACKAGE DEST            binary package's files, unpacked (not installed)
+#   fetch_debian_upstream_source SUITE PACKAGE DEST    a source package's upstream tarball alone, unpacked
 
 install_debian_packages() {
   local p missing=()
@@ -74,6 +75,28 @@ fetch_debian_package() {
      && rm -rf "$dest" && dpkg-deb -x "$work"/deb/*.deb "$dest"; then
     rm -rf "$work"
     return 0
+  fi
+  rm -rf "$work"
+  return 1
+}
+
+# For source packages whose Debian part the archive no longer serves (it answers 404 for it while
+# the upstream tarball is there): the upstream tarball apt fetched, which it checked against the
+# signed index, checked once more against the package's .dsc, and unpacked without Debian's changes.
+fetch_debian_upstream_source() {
+  local suite=$1 package=$2 dest=$3 work dsc orig sum
+  work=$(mktemp -d)
+  mkdir -p "$work/src"
+  if _private_apt deb-src "$suite" "$work"; then
+    (cd "$work/src" && apt-get "${_apt_opts[@]}" source --download-only "$package" >/dev/null 2>&1) || true
+    dsc=$(ls "$work"/src/*.dsc 2>/dev/null | head -n 1)
+    orig=$(ls "$work"/src/*.orig.tar.* 2>/dev/null | head -n 1)
+    if [ -n "$dsc" ] && [ -n "$orig" ]; then
+      sum=$(sha256sum "$orig" | cut -d ' ' -f 1)
+      if grep -q "^ $sum [0-9]* $(basename "$orig")\$" "$dsc"; then
+        rm -rf "$dest" && mkdir -p "$dest" && tar -xf "$orig" -C "$dest" --strip-components=1 && rm -rf "$work" && return 0
+      fi
+    fi
   fi
   rm -rf "$work"
   return 1

@@ -60,13 +60,14 @@ if [ ! -f "$prefix/.jpeg-complete" ]; then
   touch "$prefix/.jpeg-complete"
 fi
 # cross_build_cmake NAME DEBIAN-SOURCE [CMAKE OPTION...]: a static library from Debian's source
-# package, built with its own CMake project and installed into third_party/mingw64.
+# package, built with its own CMake project and installed into third_party/mingw64 (fetched with
+# $fetch, by default the whole source package with Debian's changes).
 cross_build_cmake() {
   local name=$1 source=$2 work
   shift 2
   [ -f "$prefix/.$name-complete" ] && return 0
   work=$(mktemp -d)
-  fetch_debian_source "$suite" "$source" "$work/src" || fail "could not fetch Debian's $source source"
+  "${fetch:-fetch_debian_source}" "$suite" "$source" "$work/src" || fail "could not fetch Debian's $source source"
   (cmake -S "$work/src" -B "$work/build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
        -DCMAKE_SYSTEM_NAME=Windows -DCMAKE_SYSTEM_PROCESSOR=AMD64 \
        -DCMAKE_C_COMPILER=$triple-gcc-posix -DCMAKE_CXX_COMPILER=$triple-g++-posix \
@@ -86,6 +87,9 @@ cross_build_cmake ogg libogg -DINSTALL_DOCS=OFF
 cross_build_cmake vorbis libvorbis -DCMAKE_BUILD_TYPE=None -DCMAKE_C_FLAGS="-O2 -ffast-math -fsigned-char -D_REENTRANT"
 cross_build_cmake flac flac -DBUILD_PROGRAMS=OFF -DBUILD_EXAMPLES=OFF -DBUILD_DOCS=OFF \
     -DBUILD_CXXLIBS=OFF -DINSTALL_MANPAGES=OFF -DWITH_OGG=OFF -DWITH_STACK_PROTECTOR=OFF
+# zunbel check's loudness. The archive serves only the upstream part of Debian's libebur128 1.2.6-1
+# (its Debian part, packaging alone, answers 404); MinGW has no sys/queue.h, so its own is used.
+fetch=fetch_debian_upstream_source cross_build_cmake ebur128 libebur128 -DENABLE_INTERNAL_QUEUE_H=ON
 
 if [ ! -f "$prefix/.headers-complete" ]; then
   work=$(mktemp -d)
@@ -102,4 +106,4 @@ if [ ! -f "$prefix/.headers-complete" ]; then
   touch "$prefix/.headers-complete"
 fi
 
-echo "setup-windows: ready (MinGW-w64, Wine, wixl; libpng, libjpeg, libogg, libvorbis and libFLAC in third_party/mingw64)"
+echo "setup-windows: ready (MinGW-w64, Wine, wixl; libpng, libjpeg, libogg, libvorbis, libFLAC and libebur128 in third_party/mingw64)"

@@ -225,6 +225,35 @@ TEST_F (WindowsTool, FindsTheInstalledModuleAndShowsWhatTheLinuxToolShows)
     EXPECT_EQ (runWindowsTool ({ "--version" }).output, runLinuxTool ({ "--version" }).output);
 }
 
+TEST_F (WindowsTool, ChecksAndMendsAFileAsTheLinuxToolDoes)
+{
+    // The right channel the left turned over, with an offset: findings that have fixes.
+    auto audio = testSignal ((int) rate, 9);
+    for (int i = 0; i < audio.getNumSamples(); ++i)
+        audio.setSample (1, i, 0.1f - audio.getSample (0, i));
+    writeAudio (temp["faulty.wav"], audio, rate);
+
+    // Every measurement and finding the same, the file's own name aside.
+    const auto withoutFile = [] (const juce::String& line)
+    {
+        auto parsed = juce::JSON::parse (line);
+        if (auto* object = parsed.getDynamicObject())
+            object->removeProperty ("file");
+        return juce::JSON::toString (parsed, true);
+    };
+    const auto linux = runLinuxTool ({ "check", "--json", temp["faulty.wav"].getFullPathName() });
+    const auto windows = runWindowsTool ({ "check", "--json", windowsPath (temp["faulty.wav"]) });
+    EXPECT_EQ (windows.exitCode, linux.exitCode) << windows.output;
+    EXPECT_TRUE (linux.output.contains ("polarity-inverted")) << linux.output;
+    EXPECT_EQ (withoutFile (windows.output.trim()), withoutFile (linux.output.trim()));
+
+    EXPECT_EQ (runLinuxTool ({ "check", "--fix", temp["linux"].getFullPathName(), temp["faulty.wav"].getFullPathName() }).exitCode,
+               linux.exitCode);
+    const auto mended = runWindowsTool ({ "check", "--fix", windowsPath (temp["windows"]), windowsPath (temp["faulty.wav"]) });
+    EXPECT_EQ (mended.exitCode, linux.exitCode) << mended.output;
+    EXPECT_TRUE (sameBytes (temp["linux"].getChildFile ("faulty.wav"), temp["windows"].getChildFile ("faulty.wav")));
+}
+
 TEST_F (WindowsTool, GivesTheLinuxToolsErrorsAndExitCodesAndWritesNothing)
 {
     writeAudio (temp["in.wav"], testSignal ((int) rate / 4, 7), rate);
