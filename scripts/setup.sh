@@ -5,7 +5,7 @@
 #   3. the two editor fonts from npm, pinned and checked, into third_party/fonts/
 # Options (any of them, in any order):
 #   --tests        what the tests and benchmarks need: GoogleTest, Google Benchmark, lilv, a
-#                  virtual display, lame, lintian, gdb
+#                  virtual display, lame, flac, oggenc, python3, lintian, gdb
 #   --daw          Ardour, for the DAW stage: Debian 12's Ardour 7.3 installed, and Debian 13's
 #                  Ardour 8 in a tree of its own in third_party/ardour8 (scripts/setup-ardour8.sh)
 #   --sanitizers   clang and its sanitizer runtimes
@@ -40,7 +40,7 @@ for option in "$@"; do
   case "$option" in
     --tests)
       packages+=(libgtest-dev libgmock-dev libbenchmark-dev liblilv-dev lv2-dev libxtst-dev
-                 xvfb xauth imagemagick fonts-dejavu-core lame lintian gdb) ;;
+                 xvfb xauth imagemagick fonts-dejavu-core lame flac vorbis-tools python3 lintian gdb) ;;
     --daw) packages+=(ardour gdb mmdebstrap); daw=1 ;;
     --sanitizers) packages+=(clang libclang-rt-14-dev) ;;
     --windows) windows=1 ;;
