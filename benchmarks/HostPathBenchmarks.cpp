@@ -4,7 +4,7 @@
 // reports the plug-in's own cost per block above the floor and its cost per frame against the peer.
 
 #include "BenchmarkSignals.h"
-#include "HostedPlugin.h"
+#include "plugin/HostedPlugin.h"
 
 #include <benchmark/benchmark.h>
 

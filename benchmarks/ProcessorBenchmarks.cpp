@@ -3,9 +3,9 @@
 
 #include "BenchmarkSignals.h"
 #include "EmptyProcessor.h"
-#include "HostedPlugin.h"
 #include "ParamIDs.h"
 #include "TamskZunbelProcessor.h"
+#include "plugin/HostedPlugin.h"
 #include "ui/TamskZunbelEditor.h"
 
 #include <benchmark/benchmark.h>

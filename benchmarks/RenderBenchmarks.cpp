@@ -1,9 +1,9 @@
 // The command-line host rendering a ten-minute 48 kHz stereo file, as a multiple of real time.
 
-#include "AudioFiles.h"
 #include "BenchmarkSignals.h"
-#include "HostedPlugin.h"
-#include "Render.h"
+#include "plugin/HostedPlugin.h"
+#include "render/Render.h"
+#include "shared/AudioFiles.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,10 +1,10 @@
 // zunbel: renders audio files through the Kestrune Zunbel VST3 module, shows what a host sees
 // of it, and saves and shows its presets.
 
-#include "Commands.h"
-#include "Interruption.h"
-#include "Platform.h"
-#include "ToolError.h"
+#include "platform/Interruption.h"
+#include "platform/Platform.h"
+#include "shared/Commands.h"
+#include "shared/ToolError.h"
 
 #include <juce_events/juce_events.h>
 

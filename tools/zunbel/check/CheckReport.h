@@ -1,0 +1,33 @@
+#pragma once
+
+#include "check/CheckFindings.h"
+#include "shared/ToolError.h"
+
+// The outcome of checking one file, and the three ways `zunbel check` tells it: a few lines for
+// people, one JSON object, one CSV row.
+struct FileCheck
+{
+    juce::File file;
+    std::optional<ToolFailure> failure;   // the file could not be checked
+    Measurement measurement;
+    std::vector<Finding> findings;
+
+    // After --fix: where the mended file went, and what a check of it found.
+    struct Mended
+    {
+        juce::File output;
+        juce::StringArray settings;
+        std::optional<ToolFailure> failure;
+        std::vector<Finding> findings;
+    };
+    std::optional<Mended> mended;
+    juce::String fixSkipped;              // why --fix wrote nothing for a file with findings
+};
+
+namespace CheckReport
+{
+    juce::String text (const FileCheck& check);
+    juce::String json (const FileCheck& check);     // one line
+    juce::String csvHeader();
+    juce::String csvRow (const FileCheck& check);
+}
