@@ -78,6 +78,10 @@ namespace
                            "RawModulePoints/0", 0.0 });
         for (int block : { 100, 1000, 5000 })
             r.push_back ({ "16 tail blocks vs the first 16 silent", "DecayTail/" + std::to_string (block), "DecayTail/0", 0.0 });
+        // The peak level is converted twice per processed block, the coefficients once per change.
+        r.push_back ({ "peak level: exact vs C library", "PeakLevelExact", "PeakLevelLibrary", 0.0 });
+        r.push_back ({ "exact peak level vs 32-sample processBlock", "PeakLevelExact", "ProcessBlock/32", 0.0 });
+        r.push_back ({ "coefficients: exact vs C library", "CoefficientsExact", "CoefficientsLibrary", 0.0 });
         r.push_back ({ "construct+destroy vs empty processor", "CreateProcessor", "CreateEmptyProcessor", 3.0 });
         r.push_back ({ "the same, first instance (timer thread)", "CreateFirstProcessor", "CreateEmptyProcessor", 0.0 });
         r.push_back ({ "construct+destroy with editor vs empty", "CreateProcessorWithEditor", "CreateEmptyProcessor", 0.0 });

@@ -36,6 +36,13 @@ target_sources(Zunbel PRIVATE
     source/ProcessorState.cpp
     source/StateBlockGuard.cpp
     source/ChainCoefficients.cpp
+    source/ChainMaths.cpp
+    source/maths/CertainRounding.cpp
+    source/maths/ExactDecibels.cpp
+    source/maths/ExactExp.cpp
+    source/maths/ExactLog10.cpp
+    source/maths/ExactPowerOfTen.cpp
+    source/maths/ExponentialCore.cpp
     source/StereoChain.cpp
     source/TamskZunbelProcessor.cpp
     source/ui/AccessibleReadout.cpp

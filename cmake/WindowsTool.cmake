@@ -16,6 +16,13 @@ endforeach()
 add_library(ZunbelToolCode STATIC
     "${CMAKE_SOURCE_DIR}/source/StateBlockGuard.cpp"
     "${CMAKE_SOURCE_DIR}/source/ChainCoefficients.cpp"
+    "${CMAKE_SOURCE_DIR}/source/ChainMaths.cpp"
+    "${CMAKE_SOURCE_DIR}/source/maths/CertainRounding.cpp"
+    "${CMAKE_SOURCE_DIR}/source/maths/ExactDecibels.cpp"
+    "${CMAKE_SOURCE_DIR}/source/maths/ExactExp.cpp"
+    "${CMAKE_SOURCE_DIR}/source/maths/ExactLog10.cpp"
+    "${CMAKE_SOURCE_DIR}/source/maths/ExactPowerOfTen.cpp"
+    "${CMAKE_SOURCE_DIR}/source/maths/ExponentialCore.cpp"
     "${CMAKE_SOURCE_DIR}/source/StereoChain.cpp"
     "${CMAKE_SOURCE_DIR}/source/ui/Palette.cpp")
 target_include_directories(ZunbelToolCode PUBLIC

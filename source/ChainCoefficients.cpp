@@ -1,21 +1,13 @@
 #include "ChainCoefficients.h"
 
+#include "BitPattern.h"
+#include "ChainMaths.h"
+
 #include <algorithm>
-#include <cmath>
-#include <cstring>
 
 namespace
 {
     constexpr double twoPi = 6.28318530717958;
-
-    template <typename Bits, typename Value>
-    Bits bitsOf (Value value) noexcept
-    {
-        static_assert (sizeof (Bits) == sizeof (Value));
-        Bits bits;
-        std::memcpy (&bits, &value, sizeof (bits));
-        return bits;
-    }
 }
 
 void ChainCoefficients::update (double sampleRate, float gainDb, float bassHz) noexcept
@@ -29,7 +21,7 @@ void ChainCoefficients::update (double sampleRate, float gainDb, float bassHz) n
 
         // A 10 Hz DC blocker's pole, and the 0.3 s time constant of the correlation averages.
         pole = 1.0 - 62.8318530717958 / sampleRate;
-        averaging = std::exp (-1.0 / (sampleRate * 0.3));
+        averaging = ChainMaths::exp (-1.0 / (sampleRate * 0.3));
     }
 
     const auto newBassHzBits = bitsOf<std::uint32_t> (bassHz);
@@ -39,7 +31,7 @@ void ChainCoefficients::update (double sampleRate, float gainDb, float bassHz) n
         bassKnown = true;
 
         const double corner = std::clamp ((double) bassHz, 20.0, 1000.0);
-        bass = std::exp (corner * -twoPi / sampleRate);
+        bass = ChainMaths::exp (corner * -twoPi / sampleRate);
     }
 
     const auto newGainDbBits = bitsOf<std::uint32_t> (gainDb);
@@ -48,6 +40,6 @@ void ChainCoefficients::update (double sampleRate, float gainDb, float bassHz) n
         gainDbBits = newGainDbBits;
         gainKnown = true;
 
-        target = std::pow (10.0f, gainDb / 20.0f);
+        target = ChainMaths::gainFromDecibels (gainDb);
     }
 }

@@ -5,7 +5,8 @@
 // The chain's per-block coefficients, each kept with the exact inputs it was worked out from.
 // Most blocks share their gain, bass corner and sample rate with the block before, and then the
 // power function and the exponentials are not evaluated again; the values are the same bits
-// that evaluating them would give.
+// that evaluating them would give. Both come from ChainMaths, never from the C library, so they
+// are the same on every system.
 class ChainCoefficients
 {
 public:

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "maths/ExactDecibels.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <algorithm>
@@ -20,10 +22,11 @@ namespace Metering
     }
 
     // Peak of one channel over the whole block in dB, floored at -100, from the framework's scan
-    // of the block: what the published peak must equal.
+    // of the block: what the published peak must equal. The conversion is the framework's
+    // gainToDecibels on the exact logarithm, the same bits on every system.
     inline float peakDb (const juce::AudioBuffer<float>& buffer, int channel) noexcept
     {
-        return juce::Decibels::gainToDecibels (buffer.getMagnitude (channel, 0, buffer.getNumSamples()));
+        return ExactDecibels::fromGain (buffer.getMagnitude (channel, 0, buffer.getNumSamples()));
     }
 
     // The block's peak magnitude of one channel: the one the chain found while writing the
@@ -45,7 +48,7 @@ namespace Metering
             if (bits != lastBits)
             {
                 lastBits = bits;
-                lastDb = juce::Decibels::gainToDecibels (magnitude);
+                lastDb = ExactDecibels::fromGain (magnitude);
             }
             return lastDb;
         }

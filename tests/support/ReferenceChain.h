@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ChainMaths.h"
 #include "StereoChain.h"
 
 #include <algorithm>
@@ -8,7 +9,9 @@
 #include <utility>
 
 // The audio path written out plainly, straight from its arithmetic: the tests hold the real chain
-// to it sample for sample, and the benchmarks measure the real chain against it.
+// to it sample for sample, and the benchmarks measure the real chain against it. Its exponentials
+// and gain come from the same ChainMaths as the chain's (tested on their own against 300-bit
+// arithmetic), as the C library's differ between systems.
 struct ReferenceChain
 {
     double fs = 48000.0;
@@ -19,14 +22,14 @@ struct ReferenceChain
 
     void process (float* left, float* right, int n, const StereoChainParams& p)
     {
-        const float target = std::pow (10.0f, p.gainDb / 20.0f);
+        const float target = ChainMaths::gainFromDecibels (p.gainDb);
         if (smoothed < 0.0f)
             smoothed = target;
         const double balL = (double) (p.pan > 0.0f ? 1.0f - p.pan : 1.0f);
         const double balR = (double) (p.pan < 0.0f ? 1.0f + p.pan : 1.0f);
         const double R = 1.0 - 62.8318530717958 / fs;
-        const double a = std::exp (std::clamp ((double) p.bassHz, 20.0, 1000.0) * -6.28318530717958 / fs);
-        const double k = std::exp (-1.0 / (fs * 0.3));
+        const double a = ChainMaths::exp (std::clamp ((double) p.bassHz, 20.0, 1000.0) * -6.28318530717958 / fs);
+        const double k = ChainMaths::exp (-1.0 / (fs * 0.3));
 
         for (int i = 0; i < n; ++i)
         {

@@ -60,7 +60,7 @@ namespace
             figures.dc = sum / count;
             figures.dcDb = decibels (std::abs (figures.dc));
             figures.rmsDb = decibels (std::sqrt (squares / count));
-            figures.samplePeakDb = juce::Decibels::gainToDecibels (peak);
+            figures.samplePeakDb = ExactDecibels::fromGain (peak);
         }
     };
 

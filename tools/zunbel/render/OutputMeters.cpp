@@ -1,14 +1,13 @@
 #include "render/OutputMeters.h"
 
+#include "ChainMaths.h"
 #include "Metering.h"
-
-#include <cmath>
 
 OutputMeters::OutputMeters (double sampleRate)
 {
     // The rate and time constant the plug-in's chain uses.
     const double fs = sampleRate > 1000.0 ? sampleRate : 44100.0;
-    k = std::exp (-1.0 / (fs * 0.3));
+    k = ChainMaths::exp (-1.0 / (fs * 0.3));
 }
 
 void OutputMeters::addBlock (const juce::AudioBuffer<float>& block, int numSamples) noexcept
@@ -38,7 +37,7 @@ void OutputMeters::addBlock (const juce::AudioBuffer<float>& block, int numSampl
 
 float OutputMeters::peakDb (int channel) const noexcept
 {
-    return juce::Decibels::gainToDecibels (peaks[channel]);
+    return ExactDecibels::fromGain (peaks[channel]);
 }
 
 juce::String OutputMeters::describe() const
