@@ -20,7 +20,10 @@ namespace
         std::uint32_t bits;
         std::memcpy (&bits, &f, sizeof (bits));
         const int exponentField = (int) ((bits >> 23) & 0xff);
-        const double ulp = std::ldexp (1.0, std::max (exponentField, 1) - 150);
+        // 2^(e - 150) as a double's bits: its exponent field is e - 150 + 1023.
+        const auto ulpBits = (std::uint64_t) (std::max (exponentField, 1) - 150 + 1023) << 52;
+        double ulp;
+        std::memcpy (&ulp, &ulpBits, sizeof (ulp));
         const bool powerOfTwo = (bits & 0x7fffff) == 0 && exponentField > 1;
         return { ulp, powerOfTwo ? ulp * 0.5 : ulp };
     }
@@ -34,6 +37,17 @@ Rounded<double> CertainRounding::toDouble (DoubleDouble value, double errorBound
     const double lowest = value.hi + (value.lo - margin);
     const double highest = value.hi + (value.lo + margin);   // never below lowest
     return { value.hi + value.lo, ! (lowest < highest) };
+}
+
+Rounded<float> CertainRounding::toFloat (double value, double errorBound) noexcept
+{
+    // The bound plus half an ulp of the value, so that the two ends, rounded to doubles, still
+    // hold every value within the bound between them; rounding to float is monotonic, so when
+    // both ends give the same float, every value between them does.
+    const double margin = errorBound * 1.125 + std::abs (value) * 0x1p-52;
+    const float nearest = (float) value;
+    const bool certain = ! ((float) (value - margin) < (float) (value + margin));
+    return { nearest, certain && ! std::isinf (nearest) };
 }
 
 Rounded<float> CertainRounding::toFloat (DoubleDouble value, double errorBound) noexcept

@@ -10,4 +10,8 @@ namespace CertainRounding
 {
     Rounded<double> toDouble (DoubleDouble value, double errorBound) noexcept;
     Rounded<float> toFloat (DoubleDouble value, double errorBound) noexcept;
+
+    // The same for a value known as one double, whose error bound spans at least a few ulps of
+    // it: two conversions, for the first, quick try.
+    Rounded<float> toFloat (double value, double errorBound) noexcept;
 }

@@ -4,6 +4,8 @@
 #include "ExponentialCore.h"
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 
 namespace
@@ -11,8 +13,14 @@ namespace
     constexpr double largestFinite = 0x1.62e42fefa39efp+9;   // the last x whose e^x rounds below infinity
     constexpr double smallestNormal = -0x1.6232bdd7abcd2p+9; // the first x whose e^x is 2^-1022 or more
 
-    // 2^n for n from -1022 to 1023.
-    double twoToThe (int n) noexcept { return std::ldexp (1.0, n); }
+    // 2^n for n from -1022 to 1023, from its bits.
+    double twoToThe (int n) noexcept
+    {
+        const auto bits = (std::uint64_t) (n + 1023) << 52;
+        double x;
+        std::memcpy (&x, &bits, sizeof (x));
+        return x;
+    }
 }
 
 Rounded<double> ExactMaths::expChecked (double x) noexcept

@@ -72,7 +72,7 @@ Rounded<float> ExactMaths::log10Checked (float x) noexcept
         const double a = s.e * log10Of2.hi;
         const double b = log10OfStart[s.i].hi;
         const double bound = (std::abs (a) + std::abs (b) + std::abs (p)) * 0x1p-48;
-        const auto fast = CertainRounding::toFloat ({ (a + b) + p, 0.0 }, bound);
+        const auto fast = CertainRounding::toFloat ((a + b) + p, bound);
         if (fast.certain)
             return fast;
     }
