@@ -1,4 +1,4 @@
-# Packages holding the VST3 and LV2 bundles and the command-line tool: a .tar.gz and a .deb.
+# The package holding the VST3 and LV2 bundles and the command-line tool: a .deb.
 # "cmake --install" puts the bundles into ZUNBEL_VST3_INSTALL_DIR and ZUNBEL_LV2_INSTALL_DIR
 # (component "plugin") and the tool and its manual page under <prefix> (component "tool").
 # Packages put the bundles under <prefix>/lib/vst3 and <prefix>/lib/lv2, the folders Linux hosts
@@ -45,6 +45,14 @@ if(UNIX)
     set(zunbel_doc_dir "${CMAKE_INSTALL_DATADIR}/doc/kestrune-zunbel")
     install(FILES packaging/copyright "${CMAKE_CURRENT_BINARY_DIR}/packaging/changelog.gz"
             DESTINATION "${zunbel_doc_dir}" COMPONENT packaged_documents EXCLUDE_FROM_ALL)
+    # The portable build has libraries built in: their copyright files, and the word to lintian
+    # that they are meant to be there.
+    if(ZUNBEL_PORTABLE)
+        install(DIRECTORY "${ZUNBEL_LINUX_SYSROOT}/usr/local/share/licences/" DESTINATION "${zunbel_doc_dir}/licences"
+                COMPONENT packaged_documents EXCLUDE_FROM_ALL)
+        install(FILES packaging/linux/lintian-overrides DESTINATION "${CMAKE_INSTALL_DATADIR}/lintian/overrides"
+                RENAME kestrune-zunbel COMPONENT packaged_documents EXCLUDE_FROM_ALL)
+    endif()
 endif()
 
 set(CPACK_PACKAGE_NAME "kestrune-zunbel")
@@ -63,7 +71,8 @@ hosts look for them, and zunbel, a command-line tool that renders WAV,
 AIFF, FLAC, Ogg Vorbis and MP3 files through the plug-in, shows what a host
 sees of it and saves and shows its presets.")
 set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
-set(CPACK_GENERATOR "TGZ;DEB")
+# The tarball for Linux is the release archive (cmake/LinuxArchive.cmake), made from the portable build.
+set(CPACK_GENERATOR "DEB")
 set(CPACK_PACKAGING_INSTALL_PREFIX "/usr")
 # Only these components, all in a single package.
 set(CPACK_COMPONENTS_ALL tool packaged_plugin packaged_documents)
@@ -72,7 +81,14 @@ set(CPACK_COMPONENTS_GROUPING ALL_COMPONENTS_IN_ONE)
 set(CPACK_ARCHIVE_COMPONENT_INSTALL ON)
 set(CPACK_DEB_COMPONENT_INSTALL ON)
 set(CPACK_DEBIAN_PACKAGE_SECTION "sound")
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+if(ZUNBEL_PORTABLE)
+    # What the release's binaries need, at the versions Debian 11 has: dpkg-shlibdeps would take
+    # the versions from this machine's Debian 12, whose C library package claims its libpthread
+    # and libdl for 2.34 and later. (The binaries' floor is checked by tests/portable/check-elf.py.)
+    set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6 (>= 2.31), libgcc-s1 (>= 4.2), libfreetype6 (>= 2.8), libfontconfig1 (>= 2.12.6)")
+else()
+    set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+endif()
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 
 include(CPack)

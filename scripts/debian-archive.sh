@@ -6,6 +6,8 @@
 #   fetch_debian_source SUITE PACKAGE[=VERSION] DEST   source package, unpacked with Debian's patches
 #   fetch_debian_package SUITE PACKAGE DEST            binary package's files, unpacked (not installed)
 #   fetch_debian_upstream_source SUITE PACKAGE DEST    a source package's upstream tarball alone, unpacked
+# and, with mmdebstrap (as root, in a mount namespace of its own), a Debian system in a folder:
+#   make_debian_tree TREE SUITE PACKAGE...             see below
 
 install_debian_packages() {
   local p missing=()
@@ -100,4 +102,39 @@ fetch_debian_upstream_source() {
   fi
   rm -rf "$work"
   return 1
+}
+
+# make_debian_tree TREE SUITE PACKAGE...: a Debian system of that release in TREE, holding the
+# essential packages, apt and these packages with what they depend on, checked against Debian's
+# archive key (bullseye with its bullseye-updates suite); without documentation, manual pages or
+# translations. The machine's own packages are not touched. Made once: made again only when the
+# suite or the package list changes, or when a run was interrupted. $tree_arch picks another
+# architecture (Debian's name, e.g. arm64); $tree_hook, if set, is run with the new tree's folder
+# before it is taken into use.
+make_debian_tree() {
+  local tree=$1 suite=$2 uri part stamp sources=()
+  shift 2
+  stamp="suite=$suite packages=$*"
+  [ -n "${tree_arch:-}" ] && stamp="$stamp arch=$tree_arch"
+  if [ -f "$tree/.zunbel-tree" ] && [ "$(cat "$tree/.zunbel-tree")" = "$stamp" ]; then
+    return 0
+  fi
+  install_debian_packages mmdebstrap || return 1
+  uri=$(_debian_archive_uri) || return 1
+  sources=("deb [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] $uri $suite main")
+  [ "$suite" = bullseye ] \
+    && sources+=("deb [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] $uri bullseye-updates main")
+  part="$tree.part"
+  echo "making a Debian $suite tree in $tree (some minutes)"
+  # A run interrupted here leaves no mount behind: mmdebstrap mounts in a namespace of its own.
+  rm -rf --one-file-system "$part"
+  unshare --mount --propagation private mmdebstrap --quiet --variant=apt \
+      ${tree_arch:+--architectures="$tree_arch"} --include="$(IFS=,; echo "$*")" \
+      --dpkgopt='path-exclude=/usr/share/doc/*' --dpkgopt='path-exclude=/usr/share/man/*' \
+      --dpkgopt='path-exclude=/usr/share/locale/*' \
+      "$suite" "$part" "${sources[@]}" || return 1
+  if [ -n "${tree_hook:-}" ]; then "$tree_hook" "$part" || return 1; fi
+  echo "$stamp" > "$part/.zunbel-tree"
+  rm -rf --one-file-system "$tree"
+  mv "$part" "$tree"
 }

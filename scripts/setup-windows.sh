@@ -28,68 +28,36 @@ install_debian_packages "${packages[@]}" || fail "apt-get could not install: ${p
 
 # Both libraries come from the machine's own Debian release.
 suite=$(. /etc/os-release && echo "${VERSION_CODENAME:-bookworm}")
-jobs=$(nproc)
 
-if [ ! -f "$prefix/.png-complete" ]; then
-  work=$(mktemp -d)
-  fetch_debian_source "$suite" libpng1.6 "$work/png" || fail "could not fetch Debian's libpng1.6 source"
-  (cd "$work/png" \
-    && ./configure -q --host=$triple --prefix="$prefix" --disable-shared --enable-static \
-         CC=$triple-gcc-posix CFLAGS="-O2" CPPFLAGS="-I/usr/$triple/include" LDFLAGS="-L/usr/$triple/lib" \
-    && make -s -j"$jobs" libpng16.la && make -s install-libLTLIBRARIES install-nodist_pkgincludeHEADERS \
-         install-pkgincludeHEADERS install-nodist_pkgincludeHEADERS install-header-links) >"$work/png.log" 2>&1 \
-    || { tail -n 30 "$work/png.log" >&2; fail "could not cross-build libpng"; }
-  rm -rf "$work"
-  touch "$prefix/.png-complete"
-fi
+# The libraries are built for this prefix, with the MinGW-w64 cross compilers.
+destdir="" licences=""
+cmake_target=(
+  -DCMAKE_SYSTEM_NAME=Windows -DCMAKE_SYSTEM_PROCESSOR=AMD64
+  -DCMAKE_C_COMPILER=$triple-gcc-posix -DCMAKE_CXX_COMPILER=$triple-g++-posix
+  -DCMAKE_RC_COMPILER=$triple-windres -DCMAKE_FIND_ROOT_PATH="/usr/$triple;$prefix"
+  -DCMAKE_FIND_ROOT_PATH_MODE_LIBRARY=ONLY -DCMAKE_FIND_ROOT_PATH_MODE_INCLUDE=ONLY
+  -DCMAKE_FIND_ROOT_PATH_MODE_PACKAGE=ONLY -DCMAKE_PREFIX_PATH="$prefix"
+)
+source "$root/scripts/static-libraries.sh"
 
-if [ ! -f "$prefix/.jpeg-complete" ]; then
-  work=$(mktemp -d)
-  fetch_debian_source "$suite" libjpeg-turbo "$work/jpeg" || fail "could not fetch Debian's libjpeg-turbo source"
-  (cmake -S "$work/jpeg" -B "$work/jpeg-build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-       -DCMAKE_SYSTEM_NAME=Windows -DCMAKE_SYSTEM_PROCESSOR=AMD64 \
-       -DCMAKE_C_COMPILER=$triple-gcc-posix -DCMAKE_RC_COMPILER=$triple-windres \
-       -DCMAKE_INSTALL_PREFIX="$prefix" -DENABLE_SHARED=OFF -DENABLE_STATIC=ON \
-       -DWITH_SIMD=OFF -DWITH_TURBOJPEG=OFF -DWITH_JAVA=OFF \
-    && cmake --build "$work/jpeg-build" --target jpeg-static \
-    && install -D -m 644 "$work/jpeg-build/libjpeg.a" "$prefix/lib/libjpeg.a" \
-    && install -m 644 "$work/jpeg/jpeglib.h" "$work/jpeg/jmorecfg.h" "$work/jpeg/jerror.h" "$work/jpeg/jpegint.h" \
-         "$work/jpeg-build/jconfig.h" "$prefix/include/") >"$work/jpeg.log" 2>&1 \
-    || { tail -n 30 "$work/jpeg.log" >&2; fail "could not cross-build libjpeg-turbo"; }
-  rm -rf "$work"
-  touch "$prefix/.jpeg-complete"
-fi
-# cross_build_cmake NAME DEBIAN-SOURCE [CMAKE OPTION...]: a static library from Debian's source
-# package, built with its own CMake project and installed into third_party/mingw64 (fetched with
-# $fetch, by default the whole source package with Debian's changes).
-cross_build_cmake() {
-  local name=$1 source=$2 work
-  shift 2
-  [ -f "$prefix/.$name-complete" ] && return 0
-  work=$(mktemp -d)
-  "${fetch:-fetch_debian_source}" "$suite" "$source" "$work/src" || fail "could not fetch Debian's $source source"
-  (cmake -S "$work/src" -B "$work/build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-       -DCMAKE_SYSTEM_NAME=Windows -DCMAKE_SYSTEM_PROCESSOR=AMD64 \
-       -DCMAKE_C_COMPILER=$triple-gcc-posix -DCMAKE_CXX_COMPILER=$triple-g++-posix \
-       -DCMAKE_RC_COMPILER=$triple-windres -DCMAKE_FIND_ROOT_PATH="/usr/$triple;$prefix" \
-       -DCMAKE_FIND_ROOT_PATH_MODE_LIBRARY=ONLY -DCMAKE_FIND_ROOT_PATH_MODE_INCLUDE=ONLY \
-       -DCMAKE_FIND_ROOT_PATH_MODE_PACKAGE=ONLY -DCMAKE_PREFIX_PATH="$prefix" \
-       -DCMAKE_INSTALL_PREFIX="$prefix" -DBUILD_SHARED_LIBS=OFF -DBUILD_TESTING=OFF "$@" \
-    && cmake --build "$work/build" && cmake --install "$work/build") >"$work/$name.log" 2>&1 \
-    || { tail -n 30 "$work/$name.log" >&2; fail "could not cross-build $source"; }
-  rm -rf "$work"
-  touch "$prefix/.$name-complete"
-}
-cross_build_cmake ogg libogg -DINSTALL_DOCS=OFF
+static_library_configure png libpng1.6 libpng16.la \
+    "install-libLTLIBRARIES install-nodist_pkgincludeHEADERS install-pkgincludeHEADERS install-nodist_pkgincludeHEADERS install-header-links" \
+    --host=$triple CC=$triple-gcc-posix CFLAGS="-O2" CPPFLAGS="-I/usr/$triple/include" LDFLAGS="-L/usr/$triple/lib" \
+  || fail "could not cross-build libpng"
+static_library_jpeg || fail "could not cross-build libjpeg-turbo"
+static_library_cmake ogg libogg -DINSTALL_DOCS=OFF || fail "could not cross-build libogg"
 # Debian builds libvorbis for Linux with the flags of its configure script for that system and
 # Debian's own (-O2 -ffast-math -fsigned-char); built with the same, its decoder gives the same
 # samples on Windows, bit for bit.
-cross_build_cmake vorbis libvorbis -DCMAKE_BUILD_TYPE=None -DCMAKE_C_FLAGS="-O2 -ffast-math -fsigned-char -D_REENTRANT"
-cross_build_cmake flac flac -DBUILD_PROGRAMS=OFF -DBUILD_EXAMPLES=OFF -DBUILD_DOCS=OFF \
-    -DBUILD_CXXLIBS=OFF -DINSTALL_MANPAGES=OFF -DWITH_OGG=OFF -DWITH_STACK_PROTECTOR=OFF
+static_library_cmake vorbis libvorbis -DCMAKE_BUILD_TYPE=None -DCMAKE_C_FLAGS="-O2 -ffast-math -fsigned-char -D_REENTRANT" \
+  || fail "could not cross-build libvorbis"
+static_library_cmake flac flac -DBUILD_PROGRAMS=OFF -DBUILD_EXAMPLES=OFF -DBUILD_DOCS=OFF \
+    -DBUILD_CXXLIBS=OFF -DINSTALL_MANPAGES=OFF -DWITH_OGG=OFF -DWITH_STACK_PROTECTOR=OFF \
+  || fail "could not cross-build libFLAC"
 # zunbel check's loudness. The archive serves only the upstream part of Debian's libebur128 1.2.6-1
 # (its Debian part, packaging alone, answers 404); MinGW has no sys/queue.h, so its own is used.
-fetch=fetch_debian_upstream_source cross_build_cmake ebur128 libebur128 -DENABLE_INTERNAL_QUEUE_H=ON
+fetch=fetch_debian_upstream_source static_library_cmake ebur128 libebur128 -DENABLE_INTERNAL_QUEUE_H=ON \
+  || fail "could not cross-build libebur128"
 
 if [ ! -f "$prefix/.headers-complete" ]; then
   work=$(mktemp -d)

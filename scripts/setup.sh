@@ -11,6 +11,10 @@
 #   --sanitizers   clang and its sanitizer runtimes
 #   --windows      the MinGW-w64 cross toolchain, Wine and the Windows libraries
 #                  (scripts/setup-windows.sh)
+#   --linux-release  the portable Linux build's Debian 11 tree and static libraries
+#                  (scripts/setup-linux.sh)
+#   --linux-trees  the Debian 11 and 13 trees the portable stage tests the release in
+#                  (scripts/setup-linux.sh --trees)
 # Safe to run again: finished steps are skipped.
 set -euo pipefail
 
@@ -35,7 +39,7 @@ packages=(
   libpng-dev libjpeg-dev zlib1g-dev libflac-dev libvorbis-dev libogg-dev
   libebur128-dev
 )
-windows=0 daw=0
+windows=0 daw=0 linux_release=0 linux_trees=0
 for option in "$@"; do
   case "$option" in
     --tests)
@@ -44,7 +48,9 @@ for option in "$@"; do
     --daw) packages+=(ardour gdb mmdebstrap); daw=1 ;;
     --sanitizers) packages+=(clang libclang-rt-14-dev) ;;
     --windows) windows=1 ;;
-    *) fail "unknown option $option (--tests, --daw, --sanitizers, --windows)" ;;
+    --linux-release) linux_release=1 ;;
+    --linux-trees) linux_trees=1 ;;
+    *) fail "unknown option $option (--tests, --daw, --sanitizers, --windows, --linux-release, --linux-trees)" ;;
   esac
 done
 # npm may already come with a Node.js of another origin; Debian's would conflict with it.
@@ -101,6 +107,16 @@ fi
 if [ "$windows" = 1 ]; then
   step="Windows cross-build tools"
   bash "$root/scripts/setup-windows.sh" || fail "the Windows set-up did not work"
+fi
+
+if [ "$linux_release" = 1 ]; then
+  step="portable Linux build"
+  bash "$root/scripts/setup-linux.sh" || fail "the portable Linux build's tree and libraries could not be made"
+fi
+
+if [ "$linux_trees" = 1 ]; then
+  step="Debian 11 and 13 trees"
+  bash "$root/scripts/setup-linux.sh" --trees || fail "the trees the release is tested in could not be made"
 fi
 
 step="done"

@@ -1,7 +1,12 @@
 #!/usr/bin/env bash
 # Sets up the machine, builds and runs the test suite, by stages:
-#   release   the release build: every test but the DAW stage
+#   release   the release build (the portable Linux build, cmake/toolchains/linux-portable.cmake):
+#             every test but the DAW and portable stages
 #   daw       the release build: the plug-in in Ardour (ctest label daw)
+#   portable  the release build as users get it: the archive and the .deb, the ELF floor, and in a
+#             Debian 11 and a Debian 13 tree the archive installed, renders and checks against the
+#             references, both plug-in formats hosted, the editor painted, the .deb with apt
+#             (ctest label portable); the trees are made while the build runs
 #   windows   the Windows module, cross-built with MinGW-w64: its tests under Wine, and the
 #             comparison with the Linux module (parameters, states both ways, output bit for bit)
 #   asan      address + undefined-behaviour sanitizers (clang): every test, plus a bounded
@@ -15,7 +20,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 
-all_stages=(release daw windows asan tsan)
+all_stages=(release daw portable windows asan tsan)
 stages=("$@")
 if [ ${#stages[@]} -eq 0 ]; then
   if [ "${ZUNBEL_QUICK_TESTS:-0}" = "1" ]; then stages=(release daw); else stages=("${all_stages[@]}"); fi
@@ -29,34 +34,54 @@ done
 export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=1
 
 setup_options=(--tests)
+{ wants release || wants daw || wants portable || wants windows; } && setup_options+=(--linux-release)
 wants daw && setup_options+=(--daw)
 { wants asan || wants tsan; } && setup_options+=(--sanitizers)
 wants windows && setup_options+=(--windows)
 bash scripts/setup.sh "${setup_options[@]}"
 
-# The release build serves the release and DAW stages, and the Windows stage's comparison.
-if wants release || wants daw || wants windows; then
+# The portable stage's Debian 11 and 13 trees are made while the build runs (it needs them only
+# after); their set-up's output is shown if it fails.
+trees_pid=""
+if wants portable; then
+  mkdir -p build
+  # (in a process group of its own, ended whole if the run stops before it is waited for)
+  setsid bash scripts/setup-linux.sh --trees > build/linux-trees.log 2>&1 &
+  trees_pid=$!
+  trap '[ -n "$trees_pid" ] && kill -- "-$trees_pid" 2>/dev/null; true' EXIT
+fi
+
+# The release build serves the release, DAW and portable stages, and the Windows stage's comparison.
+if wants release || wants daw || wants windows || wants portable; then
   echo "== release build (at ${SECONDS} s)"
   daw_tests=OFF
   wants daw && daw_tests=ON
-  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DZUNBEL_BUILD_TESTS=ON \
-      -DZUNBEL_BUILD_BENCHMARKS=ON -DZUNBEL_DAW_TESTS=$daw_tests
-  cmake --build build
+  source scripts/release-build.sh
+  configure_release_build -DZUNBEL_BUILD_TESTS=ON -DZUNBEL_BUILD_BENCHMARKS=ON -DZUNBEL_DAW_TESTS=$daw_tests
+  if wants release || wants daw || wants windows; then
+    cmake --build build
+  else
+    # The portable stage alone needs the release's binaries, the hosts it runs in the trees and the
+    # tool that makes the reference inputs' renders.
+    cmake --build build --target zunbel_linux_archive zunbel_linux_deb zunbel_tree_host zunbel
+  fi
 fi
 
 if wants release || wants daw; then
-  label=() what="release tests and the DAW stage"
-  if ! wants daw; then label=(-LE daw) what="release tests"; elif ! wants release; then label=(-L daw) what="the DAW stage"; fi
+  # The release stage runs every test that belongs to no other stage.
+  excluded=(portable) label=() what="release tests and the DAW stage"
+  if ! wants daw; then excluded+=(daw) what="release tests"; elif ! wants release; then label=(-L daw) what="the DAW stage"; fi
   if wants daw; then
     case "${ZUNBEL_DAW_ARDOUR:-both}" in
       both) ;;
       7|8)
         other=7; [ "$ZUNBEL_DAW_ARDOUR" = 7 ] && other=8
-        if wants release; then label=(-LE "daw-ardour$other"); else label=(-L "daw-ardour$ZUNBEL_DAW_ARDOUR"); fi
+        if wants release; then excluded+=("daw-ardour$other"); else label=(-L "daw-ardour$ZUNBEL_DAW_ARDOUR"); fi
         what="$what (Ardour $ZUNBEL_DAW_ARDOUR alone)" ;;
       *) echo "test: ZUNBEL_DAW_ARDOUR is 7, 8 or both, not '$ZUNBEL_DAW_ARDOUR'" >&2; exit 2 ;;
     esac
   fi
+  if wants release; then label=(-LE "$(IFS='|'; echo "${excluded[*]}")"); fi
   echo "== $what (at ${SECONDS} s)"
   # The DAW stage writes here every Ardour attempt it retried and every Ardour crash after a
   # script's end; the summary follows the run.
@@ -73,6 +98,18 @@ if wants release || wants daw; then
     fi
   fi
   [ "$release_status" -eq 0 ] || exit "$release_status"
+fi
+
+if wants portable; then
+  echo "== the portable Linux release: archive, .deb, ELF floor, Debian 11 and 13 trees (at ${SECONDS} s)"
+  cmake --build build --target zunbel_linux_archive zunbel_linux_deb
+  if ! wait "$trees_pid"; then
+    cat build/linux-trees.log
+    echo "test: the Debian 11 and 13 trees could not be made" >&2
+    exit 1
+  fi
+  trees_pid=""
+  ctest --test-dir build --output-on-failure -j 2 -L portable
 fi
 
 if wants windows; then

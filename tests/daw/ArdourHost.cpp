@@ -66,7 +66,7 @@ namespace daw_testing
     {
         if (tree.isEmpty())
             return {};
-        juce::StringArray command { "bash", ZUNBEL_DAW_DIR "/in-tree.sh", tree };
+        juce::StringArray command { "bash", ZUNBEL_IN_TREE, tree };
         command.addArray (sharedFolders);
         command.add ("--");
         return command;

@@ -18,7 +18,7 @@ using namespace daw_testing;
 
 namespace
 {
-    const juce::File inTree { ZUNBEL_DAW_DIR "/in-tree.sh" };
+    const juce::File inTree { ZUNBEL_IN_TREE };
     const juce::File hangScript { ZUNBEL_DAW_DIR "/lua/hang.lua" };
 
     // Read to its end: files under /proc report no size.

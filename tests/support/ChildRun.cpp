@@ -5,6 +5,7 @@
 #include <csignal>
 #include <cstring>
 #include <thread>
+#include <utility>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -164,10 +165,20 @@ namespace child_run
 
     std::string signalName (int signal)
     {
-        const char* abbreviation = sigabbrev_np (signal);
-        const char* description = sigdescr_np (signal);
-        return (abbreviation != nullptr ? "SIG" + std::string (abbreviation) : "signal " + std::to_string (signal))
-             + " (" + (description != nullptr ? description : "unknown") + ")";
+        // By name: glibc's own table of names (sigabbrev_np) came with 2.32, after the oldest C
+        // library the release build links against.
+        static const std::pair<int, const char*> names[] {
+            { SIGHUP, "HUP" }, { SIGINT, "INT" }, { SIGQUIT, "QUIT" }, { SIGILL, "ILL" }, { SIGTRAP, "TRAP" },
+            { SIGABRT, "ABRT" }, { SIGBUS, "BUS" }, { SIGFPE, "FPE" }, { SIGKILL, "KILL" }, { SIGUSR1, "USR1" },
+            { SIGSEGV, "SEGV" }, { SIGUSR2, "USR2" }, { SIGPIPE, "PIPE" }, { SIGALRM, "ALRM" }, { SIGTERM, "TERM" },
+            { SIGCHLD, "CHLD" }, { SIGCONT, "CONT" }, { SIGSTOP, "STOP" }, { SIGTSTP, "TSTP" }, { SIGXCPU, "XCPU" },
+            { SIGXFSZ, "XFSZ" }, { SIGSYS, "SYS" } };
+        std::string name = "signal " + std::to_string (signal);
+        for (const auto& [number, abbreviation] : names)
+            if (number == signal)
+                name = "SIG" + std::string (abbreviation);
+        const char* description = strsignal (signal);
+        return name + " (" + (description != nullptr ? description : "unknown") + ")";
     }
 
     std::string Result::describe() const

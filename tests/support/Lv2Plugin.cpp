@@ -42,10 +42,10 @@ namespace lv2_host
     }
 
     //==============================================================================
-    World::World()
+    World::World (const juce::File& bundleFolder)
     {
         world = lilv_world_new();
-        const auto path = bundle().getFullPathName().toStdString() + "/";
+        const auto path = bundleFolder.getFullPathName().toStdString() + "/";
         auto* bundleNode = lilv_new_file_uri (world, nullptr, path.c_str());
         lilv_world_load_bundle (world, bundleNode);
         lilv_node_free (bundleNode);

@@ -48,12 +48,12 @@ namespace lv2_host
         std::deque<std::string> uris;   // unmap hands out pointers into these: they never move
     };
 
-    // lilv's world with this build's bundle loaded (and nothing else: the user's LV2 folders are
-    // not read, so an installed copy cannot stand in for the one built).
+    // lilv's world with this build's bundle loaded, or the one given (and nothing else: the user's
+    // LV2 folders are not read, so an installed copy cannot stand in for the one meant).
     class World
     {
     public:
-        World();
+        explicit World (const juce::File& bundleFolder = bundle());
         ~World();
 
         const LilvPlugin* plugin() const { return thePlugin; }

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Runs a program inside the Debian 13 tree (scripts/setup-ardour8.sh), with the given host folders
-# visible there at their own paths:
+# Runs a program inside a Debian tree of the set-up's (the DAW stage's Debian 13 tree with Ardour 8,
+# scripts/setup-ardour8.sh; the portable stage's Debian 11 and 13 trees, scripts/setup-linux.sh),
+# with the given host folders visible there at their own paths:
 #   in-tree.sh TREE FOLDER... -- PROGRAM [ARGUMENT]...
 # The program becomes this process (its pid, its exit status, its signal), in a mount namespace of
 # its own: every mount made here (the tree seen through a writable layer kept in memory, proc, dev,
@@ -14,7 +15,7 @@ folders=()
 while [ $# -gt 0 ] && [ "$1" != "--" ]; do folders+=("$1"); shift; done
 [ $# -gt 1 ] || { echo "in-tree.sh: usage: in-tree.sh TREE FOLDER... -- PROGRAM [ARGUMENT]..." >&2; exit 2; }
 shift
-[ -f "$tree/.zunbel-tree" ] || { echo "in-tree.sh: no finished tree in $tree (bash scripts/setup-ardour8.sh)" >&2; exit 127; }
+[ -f "$tree/.zunbel-tree" ] || { echo "in-tree.sh: no finished tree in $tree (the set-up makes it: bash scripts/setup.sh --daw or --linux-trees)" >&2; exit 127; }
 
 if [ -z "${ZUNBEL_IN_TREE_NAMESPACE:-}" ]; then
   exec setpriv --pdeathsig KILL env ZUNBEL_IN_TREE_NAMESPACE=1 \
