@@ -12,6 +12,7 @@
 // Exit status 0 when it did its work (and the editor's pixels are the reference's), else 1.
 
 #include "AudioFiles.h"
+#include "DesktopAtoms.h"
 #include "HostedPlugin.h"
 #include "Lv2Plugin.h"
 #include "MessageLoop.h"
@@ -103,6 +104,8 @@ namespace
         if (! reference.isValid())
             throw std::runtime_error ("cannot read the reference picture " + args[2].toStdString());
 
+        // The display has no window manager: the atoms the framework's windows expect are made here.
+        const DesktopAtoms atoms;
         HostedPlugin plugin (juce::File (args[1]), 48000.0, 512);
         juce::Image shown;
         {

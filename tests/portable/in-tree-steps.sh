@@ -15,8 +15,11 @@ as_user() {
     env -i HOME="$home" USER=tester LOGNAME=tester PATH="$home/.local/bin:/usr/local/bin:/usr/bin:/bin" \
         LANG=C.UTF-8 ${DISPLAY:+DISPLAY="$DISPLAY"} ${XAUTHORITY:+XAUTHORITY="$XAUTHORITY"} "$@"
 }
-# Every file and folder under the home, with its kind.
-snapshot() { (cd "$home" && find . -mindepth 1 -printf '%y %p\n' | LC_ALL=C sort); }
+# Every file and folder under the home, with its kind; but fontconfig's cache, which any program
+# that draws text leaves there (zunbel check --plot does).
+snapshot() {
+  (cd "$home" && find . -mindepth 1 -printf '%y %p\n' | { grep -v -e '^d ./.cache$' -e ' ./.cache/fontconfig' || true; } | LC_ALL=C sort)
+}
 
 echo "== $(. /etc/os-release && echo "$PRETTY_NAME"), $(ldd --version | head -n 1)"
 
@@ -60,6 +63,11 @@ case "$mode" in
         --automate width=0@1 --automate width=200@2 || fail "the LV2 plug-in did not render"
     uninstall_archive ;;
   editor)
+    # The display's key, readable by the user.
+    if [ -n "${XAUTHORITY:-}" ]; then
+      install -o 1000 -m 600 "$XAUTHORITY" /tmp/tester-xauthority
+      XAUTHORITY=/tmp/tester-xauthority
+    fi
     install_archive
     step "the installed VST3 module's editor on the display"
     as_user "$scratch/zunbel_tree_host" editor "$home/.vst3/Kestrune Zunbel.vst3" "$scratch/reference.png" "$out/editor.png" \
@@ -68,7 +76,7 @@ case "$mode" in
   deb)
     deb=$(echo "$scratch"/*.deb)
     step "apt-get install $(basename "$deb")"
-    DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-download "$deb" || fail "apt could not install the package"
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -q "$deb" || fail "apt could not install the package"
     step "zunbel from the package, with the packaged module"
     zunbel --version || fail "the packaged zunbel does not start"
     zunbel info | head -n 3 || fail "the packaged zunbel does not find the packaged module"
