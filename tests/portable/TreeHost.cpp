@@ -6,8 +6,9 @@
 //       do, renders IN into OUT (32-bit float WAV, written as zunbel writes it), parameters sent
 //       as patch messages on their frame; "on" and "off" are 1 and 0
 //   zunbel_tree_host editor VST3-BUNDLE REFERENCE-PNG OUT-PNG
-//       the VST3 module's editor opened by a host in a window of the display, its pixels read back
-//       from the display server, written to OUT-PNG and compared with REFERENCE-PNG
+//       the VST3 module brought to the session of the editor's picture (tools/render-editor), its
+//       editor opened by a host in a window of the display, its pixels read back from the display
+//       server, written to OUT-PNG and compared with REFERENCE-PNG
 //
 // Exit status 0 when it did its work (and the editor's pixels are the reference's), else 1.
 
@@ -16,12 +17,14 @@
 #include "HostedPlugin.h"
 #include "Lv2Plugin.h"
 #include "MessageLoop.h"
+#include "PictureSession.h"
 #include "ToolError.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include "ScreenPixels.h"   // X11, after the headers its names would clash with
 
+#include <algorithm>
 #include <cmath>
 #include <iostream>
 #include <vector>
@@ -106,7 +109,17 @@ namespace
 
         // The display has no window manager: the atoms the framework's windows expect are made here.
         const DesktopAtoms atoms;
+        // The session the picture shows: its settings through the module's own text conversions, as a
+        // host types them, and its programme through the module.
         HostedPlugin plugin (juce::File (args[1]), 48000.0, 512);
+        for (const auto& [id, value] : picture_session::settings)
+        {
+            auto* parameter = plugin.findParameter (id);
+            if (parameter == nullptr)
+                throw std::runtime_error ("the module has no parameter " + id.toStdString());
+            parameter->setValueNotifyingHost (parameter->getValueForText (juce::String (value)));
+        }
+        picture_session::playSomething (plugin.instance());
         juce::Image shown;
         {
             std::unique_ptr<juce::AudioProcessorEditor> editor (plugin.instance().createEditorIfNeeded());
@@ -134,12 +147,25 @@ namespace
                       << reference.getWidth() << " x " << reference.getHeight() << "\n";
             return 1;
         }
+        // The editor's rounded corners are partly transparent: the display shows the framework's
+        // pixels premultiplied by their alpha (over black). A PNG file holds them divided by it
+        // again, so there, and only there, a step of rounding either way is the same pixel.
+        const juce::Image::BitmapData referencePixels (reference, juce::Image::BitmapData::readOnly);
         for (int y = 0; y < shown.getHeight(); ++y)
             for (int x = 0; x < shown.getWidth(); ++x)
-                if (shown.getPixelAt (x, y).getARGB() != reference.getPixelAt (x, y).withAlpha ((juce::uint8) 255).getARGB()
-                    && differing++ < 5)
+            {
+                const auto* p = reinterpret_cast<const juce::PixelARGB*> (referencePixels.getPixelPointer (x, y));
+                const bool opaque = reference.getFormat() != juce::Image::ARGB || p->getAlpha() == 255;
+                const auto expected = opaque ? reference.getPixelAt (x, y).withAlpha ((juce::uint8) 255)
+                                             : juce::Colour (p->getRed(), p->getGreen(), p->getBlue());
+                const auto actual = shown.getPixelAt (x, y);
+                const int step = std::max ({ std::abs (actual.getRed() - expected.getRed()),
+                                             std::abs (actual.getGreen() - expected.getGreen()),
+                                             std::abs (actual.getBlue() - expected.getBlue()) });
+                if (step > (opaque ? 0 : 1) && differing++ < 5)
                     std::cout << "pixel (" << x << ", " << y << ") is " << shown.getPixelAt (x, y).toDisplayString (false)
-                              << ", the reference's " << reference.getPixelAt (x, y).toDisplayString (false) << "\n";
+                              << ", the reference's " << expected.toDisplayString (false) << "\n";
+            }
         std::cout << "the editor's " << shown.getWidth() << " x " << shown.getHeight() << " pixels on the display: "
                   << (differing == 0 ? juce::String ("the reference's") : juce::String (differing) + " differ from the reference's") << "\n";
         return differing == 0 ? 0 : 1;

@@ -1,7 +1,7 @@
 // Renders the plug-in's editor to PNG files, in a state that looks like a session in progress:
 //   render-editor OUTPUT_DIR   ->  OUTPUT_DIR/editor-820x420.png, OUTPUT_DIR/editor-720x380.png
 
-#include "ParamIDs.h"
+#include "PictureSession.h"
 #include "TamskZunbelProcessor.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -14,29 +14,6 @@ namespace
     {
         auto* parameter = processor.apvts.getParameter (id);
         parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
-    }
-
-    // Two seconds of a wide, partly correlated stereo programme through the plug-in.
-    void playSomething (TamskZunbelProcessor& processor)
-    {
-        const double rate = 48000.0;
-        const int block = 512;
-        processor.prepareToPlay (rate, block);
-        juce::AudioBuffer<float> buffer (2, block);
-        juce::MidiBuffer midi;
-        juce::Random random (7);
-        double phase = 0.0;
-        for (int start = 0; start < (int) rate * 2; start += block)
-        {
-            for (int i = 0; i < block; ++i)
-            {
-                phase += juce::MathConstants<double>::twoPi * 110.0 / rate;
-                const auto tone = (float) (0.35 * std::sin (phase));
-                buffer.setSample (0, i, tone + 0.12f * (random.nextFloat() - 0.5f));
-                buffer.setSample (1, i, 0.8f * tone + 0.12f * (random.nextFloat() - 0.5f));
-            }
-            processor.processBlock (buffer, midi);
-        }
     }
 
     bool writePng (juce::Component& component, const juce::File& file)
@@ -66,13 +43,9 @@ int main (int argc, char** argv)
     }
 
     TamskZunbelProcessor processor;
-    set (processor, ParamIDs::gain, -3.5f);
-    set (processor, ParamIDs::pan, 12.0f);
-    set (processor, ParamIDs::width, 135.0f);
-    set (processor, ParamIDs::bassMono, 1.0f);
-    set (processor, ParamIDs::bassHz, 110.0f);
-    set (processor, ParamIDs::dc, 1.0f);
-    playSomething (processor);
+    for (const auto& [id, value] : picture_session::settings)
+        set (processor, id, value);
+    picture_session::playSomething (processor);
 
     std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
     int result = 1;
