@@ -16,7 +16,9 @@ if ! cpack --config "$build/CPackConfig.cmake" -G DEB -B "$work" >"$work/cpack.l
 fi
 deb=$(find "$work" -maxdepth 1 -name '*.deb')
 echo "== lintian $(basename "$deb")"
-lintian --fail-on error,warning --show-overrides "$deb"
+lintian --fail-on error,warning "$deb"
+# What is overridden, and why (lintian counts an overridden error it shows in its exit status).
+lintian --show-overrides "$deb" | grep -E '^(O|N):' || true
 
 root="$work/root"
 dpkg-deb -x "$deb" "$root"
