@@ -12,13 +12,13 @@
 //
 // Exit status 0 when it did its work (and the editor's pixels are the reference's), else 1.
 
-#include "AudioFiles.h"
+#include "shared/AudioFiles.h"
 #include "DesktopAtoms.h"
-#include "HostedPlugin.h"
+#include "plugin/HostedPlugin.h"
 #include "Lv2Plugin.h"
 #include "MessageLoop.h"
 #include "PictureSession.h"
-#include "ToolError.h"
+#include "shared/ToolError.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
