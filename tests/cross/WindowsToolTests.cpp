@@ -333,5 +333,8 @@ TEST_F (WindowsTool, ARenderStoppedByCtrlCLeavesNothingBehind)
 
     EXPECT_TRUE (end.exited && end.exitCode == 130) << end.describe();
     EXPECT_EQ (end.output.replace ("\r\n", "\n"), "zunbel: interrupted; nothing written\n");
-    EXPECT_TRUE (temp.snapshot() == before) << "a file was left behind or changed";
+    // The tool deletes the file it was writing while its own handle is still open (Windows marks
+    // it for deletion); the system removes it as the process's handles close. Under Wine that last
+    // step belongs to the wine server and may come just after the process is seen to end.
+    EXPECT_TRUE (waitUntil ([&] { return temp.snapshot() == before; }, 10000)) << "a file was left behind or changed";
 }
