@@ -1,14 +1,24 @@
 // Process calls that break the VST3 host contract, made through the interfaces as a careless host
 // makes them: the module must return, and leave every sample of an active output bus it was handed
-// finite (silent, or the chain's output), whatever the host passed.
+// finite (silent, or the chain's output), whatever the host passed; parameter queues that claim
+// what they do not hold must cost bounded work.
 
+#include "CarelessQueueCases.h"
+#include "HostParameterChanges.h"
+#include "PiecewiseReference.h"
+#include "ProcessorHelpers.h"
+#include "ScriptedParameterChanges.h"
 #include "StateChecks.h"
 #include "Vst3Plugin.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <functional>
 #include <limits>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -80,4 +90,127 @@ TEST (HostContract, NullBusArraysReturnWithTheOutputsSilentOrWritten)
                 EXPECT_EQ (firstNotFinite (right), -1);
                 EXPECT_NE (left, std::vector<float> ((size_t) numSamples, 0.5f)) << "the moved settings change the audio";
             }
+}
+
+namespace
+{
+    using careless_queues::blockSize;
+    using careless_queues::rate;
+}
+
+// Parameter queues no honest host hands over: counts far beyond the points a queue gives, points
+// that read differently each time, a queue for every sample and more, more queues than
+// parameters. Each block returns having asked for no more than the bounds of one block (every
+// call counted: no timing), and the output is the processor's, run over the pieces the points it
+// read make.
+TEST (HostContract, CarelessParameterQueuesCostBoundedWorkAndGiveTheProcessorsSamples)
+{
+    vst3_host::LoadedModule module;
+    ASSERT_NE (module.factory, nullptr) << vst3_host::loadError();
+    const auto input = testing_helpers::noise (2, 3 * blockSize, 31);
+    const auto unchanged = piecewise_reference::renderVst3 (input, rate, blockSize, blockSize, { {}, {}, {} });
+
+    for (const auto& c : careless_queues::cases)
+    {
+        SCOPED_TRACE (c.name);
+        vst3_host::Plugin plugin (module, rate, blockSize);
+        ASSERT_TRUE (plugin.isValid());
+        const auto ids = careless_queues::moduleIds (plugin);
+        for (const auto& [id, vstId] : ids)
+            ASSERT_NE (vstId, Vst::kNoParamId) << id;
+
+        auto output = input;
+        long pointReads = 0, queueLookUps = 0;
+        for (int block = 0; block < 3; ++block)
+        {
+            vst3_host::ScriptedParameterChanges changes;
+            if (block == 1)
+                c.queues (changes, ids);
+            ASSERT_TRUE (plugin.process (output.getWritePointer (0, block * blockSize), output.getWritePointer (1, block * blockSize),
+                                         blockSize, &changes));
+            pointReads += changes.getPointCalls();
+            queueLookUps += changes.getParameterDataCalls;
+        }
+
+        EXPECT_LE (pointReads, c.maxPointReads);
+        EXPECT_LE (queueLookUps, c.maxQueueLookUps);
+        const auto expected = piecewise_reference::renderVst3 (input, rate, blockSize, blockSize, { {}, c.read, {} });
+        EXPECT_EQ (testing_helpers::firstDifference (output, expected), -1) << "the module differs from the processor run in pieces";
+        EXPECT_EQ (testing_helpers::firstDifference (expected, unchanged) == -1, c.read.queues.empty()) << "the points change the audio";
+    }
+}
+
+// The module offers 32-bit samples only. A host that sets up 64 bits anyway, is refused, and then
+// passes 64-bit buffers, or says another size altogether, is told so, and its outputs are silent
+// (or, where the size it says is neither, left as they came) rather than half written over; the
+// block's parameter changes still hold from the next block, as a flush's do whatever size it says.
+TEST (HostContract, BlocksInAnotherSampleSizeAreRefusedWithSilentOutputs)
+{
+    vst3_host::LoadedModule module;
+    ASSERT_NE (module.factory, nullptr) << vst3_host::loadError();
+    vst3_host::Plugin plugin (module, rate, blockSize), reference (module, rate, blockSize);
+    ASSERT_TRUE (plugin.isValid() && reference.isValid());
+    const auto gain = plugin.parameterTitled ("Gain"), width = plugin.parameterTitled ("Width");
+
+    EXPECT_EQ (plugin.processor->canProcessSampleSize (Vst::kSample64), kResultFalse);
+    plugin.processor->setProcessing (false);
+    plugin.component->setActive (false);
+    Vst::ProcessSetup doubles { Vst::kRealtime, Vst::kSample64, blockSize, rate };
+    EXPECT_EQ (plugin.processor->setupProcessing (doubles), kResultFalse);
+    plugin.component->setActive (true);
+    plugin.processor->setProcessing (true);
+
+    const auto nan = std::numeric_limits<double>::quiet_NaN();
+    for (const auto sampleSize : { (Steinberg::int32) Vst::kSample64, (Steinberg::int32) 7 })
+        for (const bool inPlace : { false, true })
+        {
+            SCOPED_TRACE ((sampleSize == Vst::kSample64 ? "64-bit buffers" : "a size that is neither")
+                          + std::string (inPlace ? ", in place" : ", separate"));
+            std::vector<double> inLeft ((size_t) blockSize, 0.5), inRight ((size_t) blockSize, -0.25);
+            std::vector<double> outLeft ((size_t) blockSize, nan), outRight ((size_t) blockSize, nan);
+            double* ins[] { inLeft.data(), inRight.data() };
+            double* outs[] { inPlace ? inLeft.data() : outLeft.data(), inPlace ? inRight.data() : outRight.data() };
+            Vst::AudioBusBuffers in, out;
+            in.numChannels = out.numChannels = 2;
+            in.channelBuffers64 = ins;
+            out.channelBuffers64 = outs;
+            const std::vector<double> before[] { { outs[0], outs[0] + blockSize }, { outs[1], outs[1] + blockSize } };
+
+            vst3_host::HostParameterChanges changes;
+            changes.add (gain, 200, 0.25);
+            plugin.symbolicSampleSize = sampleSize;
+            EXPECT_NE (plugin.processBusArrays (blockSize, &in, 1, &out, 1, &changes), kResultTrue);
+
+            for (int c = 0; c < 2; ++c)
+            {
+                if (sampleSize == Vst::kSample64)
+                    EXPECT_EQ (std::count (outs[c], outs[c] + blockSize, 0.0), blockSize) << "channel " << c << " not silent";
+                else
+                    EXPECT_EQ (std::memcmp (outs[c], before[c].data(), sizeof (double) * blockSize), 0) << "channel " << c << " written";
+            }
+        }
+
+    // A flush saying 64 bits, with a point for the width.
+    {
+        vst3_host::HostParameterChanges changes;
+        changes.add (width, 0, 0.0);
+        plugin.symbolicSampleSize = Vst::kSample64;
+        EXPECT_EQ (plugin.processBusArrays (0, nullptr, 0, nullptr, 0, &changes), kResultTrue);
+    }
+
+    // Both points hold from the first sample of the next 32-bit block, as if set between blocks.
+    {
+        vst3_host::HostParameterChanges changes;
+        changes.add (gain, 0, 0.25);
+        changes.add (width, 0, 0.0);
+        EXPECT_EQ (reference.processBusArrays (0, nullptr, 0, nullptr, 0, &changes), kResultTrue);
+    }
+    plugin.symbolicSampleSize = Vst::kSample32;
+    auto a = testing_helpers::noise (2, blockSize, 8);
+    auto b = a;
+    const auto input = a;
+    ASSERT_TRUE (plugin.process (a.getWritePointer (0), a.getWritePointer (1), blockSize));
+    ASSERT_TRUE (reference.process (b.getWritePointer (0), b.getWritePointer (1), blockSize));
+    EXPECT_EQ (testing_helpers::firstDifference (a, b), -1);
+    EXPECT_EQ (testing_helpers::firstDifference (a, input), 0) << "the points change the audio";
 }

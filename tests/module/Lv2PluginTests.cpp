@@ -6,6 +6,7 @@
 #include "Lv2Plugin.h"
 #include "ProcessorHelpers.h"
 #include "ParamIDs.h"
+#include "PiecewiseReference.h"
 #include "StateChecks.h"
 #include "TamskZunbelProcessor.h"
 #include "Vst3Plugin.h"
@@ -522,4 +523,146 @@ TEST (Lv2Instance, ManyRunsOnEveryPathAndActivationsTakeNoMemory)
 
     EXPECT_EQ (calls, 1200 + 1200 / 40);
     EXPECT_EQ (insidePlugin, 0);
+}
+
+namespace
+{
+    // The arrangements of buffers hosts use: in place, separate outputs, and each output in the
+    // other channel's input buffer.
+    enum class Buffers { inPlace, separate, crossed };
+    const std::pair<Buffers, const char*> bufferArrangements[] { { Buffers::inPlace, "in place" }, { Buffers::separate, "separate" },
+                                                                 { Buffers::crossed, "crossed" } };
+
+    // One run of a block: copies 'block' of 'input' (both channels) into the host's buffers as the
+    // arrangement has them, runs it, and writes the outputs into 'output'. Nulls in 'leaveOut'
+    // ("in L", "in R", "out L", "out R") connect that port to null; a null output is not written.
+    void runArranged (Plugin& plugin, Buffers arrangement, const juce::AudioBuffer<float>& input, juce::AudioBuffer<float>& output,
+                      int start, int n, std::vector<float> (&scratch)[4], const std::set<std::string>& leaveOut = {})
+    {
+        for (auto& s : scratch)
+            std::fill (s.begin(), s.end(), std::numeric_limits<float>::quiet_NaN());
+        std::copy_n (input.getReadPointer (0, start), n, scratch[0].data());
+        std::copy_n (input.getReadPointer (1, start), n, scratch[1].data());
+        float* outs[2] {};
+        if (arrangement == Buffers::inPlace)   { outs[0] = scratch[0].data(); outs[1] = scratch[1].data(); }
+        if (arrangement == Buffers::separate)  { outs[0] = scratch[2].data(); outs[1] = scratch[3].data(); }
+        if (arrangement == Buffers::crossed)   { outs[0] = scratch[1].data(); outs[1] = scratch[0].data(); }
+        const float* ins[] { leaveOut.count ("in L") ? nullptr : scratch[0].data(), leaveOut.count ("in R") ? nullptr : scratch[1].data() };
+        float* connected[] { leaveOut.count ("out L") ? nullptr : outs[0], leaveOut.count ("out R") ? nullptr : outs[1] };
+        plugin.run (ins, connected, n);
+        for (int c = 0; c < 2; ++c)
+            if (connected[c] != nullptr)
+                output.copyFrom (c, start, connected[c], n);
+    }
+}
+
+TEST (Lv2Instance, ALongerRunThanAnnouncedMatchesTheProcessorInSpans)
+{
+    // A host announces 256 frames at most and runs 1000, with parameter changes inside: the
+    // processor gets no more than 256 at a time, every change on its frame, on every arrangement
+    // of buffers.
+    constexpr int announced = 256, run = 1000, blocks = 3;
+    const std::vector<std::pair<int, std::pair<juce::String, float>>> changes {
+        { 100, { ParamIDs::gain, -9.0f } }, { 300, { ParamIDs::width, 40.0f } }, { 520, { ParamIDs::invertL, 1.0f } },
+        { 530, { ParamIDs::pan, 30.0f } }, { 999, { ParamIDs::mono, 1.0f } } };
+    const auto input = testing_helpers::noise (2, run * blocks, 17);
+
+    TamskZunbelProcessor processor;
+    std::vector<std::vector<piecewise_reference::Change>> referenceBlocks (blocks);
+    for (const auto& [frame, change] : changes)
+        referenceBlocks[1].push_back ({ change.first, frame, processor.apvts.getParameter (change.first)->convertTo0to1 (change.second) });
+    const auto expected = piecewise_reference::renderLv2 (input, rate, run, announced, referenceBlocks);
+    const auto unchanged = piecewise_reference::renderLv2 (input, rate, run, announced, { {}, {}, {} });
+    EXPECT_EQ (testing_helpers::firstDifference (expected, unchanged), run + 100) << "the changes change the audio";
+
+    for (const auto& [arrangement, name] : bufferArrangements)
+    {
+        SCOPED_TRACE (name);
+        World world;
+        Plugin plugin (world, rate, announced);
+        ASSERT_TRUE (plugin.isValid());
+        juce::AudioBuffer<float> output (2, run * blocks);
+        std::vector<float> scratch[4] { std::vector<float> (run), std::vector<float> (run), std::vector<float> (run), std::vector<float> (run) };
+        for (int block = 0; block < blocks; ++block)
+        {
+            if (block == 1)
+                for (const auto& [frame, change] : changes)
+                    plugin.setParameter (change.first, change.second, frame);
+            runArranged (plugin, arrangement, input, output, block * run, run, scratch);
+        }
+        EXPECT_EQ (testing_helpers::firstDifference (output, expected), -1);
+    }
+}
+
+TEST (Lv2Instance, CarelessRunsReturnWithFiniteOutputsAndTakeNoMemory)
+{
+    // Audio ports left unconnected (null), runs longer than announced and of no frames at all, on
+    // every arrangement of buffers: the run returns having taken no memory from the heap, an
+    // unconnected input counts as silence (the output is that of a silent buffer connected in its
+    // place), and every connected output is written with the processor's samples.
+    ASSERT_TRUE (AllocationGuard::isActive());
+    constexpr int announced = 256;
+    struct Case
+    {
+        const char* name;
+        std::set<std::string> leaveOut;
+        int frames;
+    };
+    const Case cases[] {
+        { "left input null", { "in L" }, 200 },
+        { "right input null", { "in R" }, 200 },
+        { "both inputs null", { "in L", "in R" }, 200 },
+        { "left output null", { "out L" }, 200 },
+        { "both outputs null", { "out L", "out R" }, 200 },
+        { "longer than announced", {}, 3 * announced + 17 },
+        { "longer than announced, an input null", { "in R" }, 2 * announced + 1 },
+        { "no frames", {}, 0 },
+    };
+    const auto input = testing_helpers::noise (2, 4 * announced, 19);
+
+    for (const auto& c : cases)
+        for (const auto& [arrangement, name] : bufferArrangements)
+        {
+            SCOPED_TRACE (std::string (c.name) + ", " + name);
+            World world;
+            Plugin plugin (world, rate, announced), reference (world, rate, announced);
+            ASSERT_TRUE (plugin.isValid() && reference.isValid());
+            long insidePlugin = 0, atEntry = 0;
+            AllocationGuard guard;
+            plugin.aroundAudioCalls = [&] (bool entering)
+            {
+                if (entering)
+                    atEntry = guard.allocations();
+                else
+                    insidePlugin += guard.allocations() - atEntry;
+            };
+
+            // The reference: every port connected, an input left out given silence, run in place
+            // in blocks no longer than announced.
+            auto silenced = input;
+            for (int ch = 0; ch < 2; ++ch)
+                if (c.leaveOut.count (ch == 0 ? "in L" : "in R"))
+                    silenced.clear (ch, 0, silenced.getNumSamples());
+            auto expected = silenced;
+            reference.setParameter (ParamIDs::width, 150.0f, 0);
+            for (int start = 0; start < c.frames; start += announced)
+                reference.run (expected.getWritePointer (0, start), expected.getWritePointer (1, start), std::min (announced, c.frames - start));
+
+            juce::AudioBuffer<float> output (2, input.getNumSamples());
+            output.clear();
+            std::vector<float> scratch[4] { std::vector<float> (1024), std::vector<float> (1024), std::vector<float> (1024), std::vector<float> (1024) };
+            plugin.setParameter (ParamIDs::width, 150.0f, 0);
+            runArranged (plugin, arrangement, input, output, 0, c.frames, scratch, c.leaveOut);
+            plugin.aroundAudioCalls = nullptr;
+
+            EXPECT_EQ (insidePlugin, 0);
+            for (int ch = 0; ch < 2; ++ch)
+            {
+                if (c.leaveOut.count (ch == 0 ? "out L" : "out R"))
+                    continue;
+                for (int i = 0; i < c.frames; ++i)
+                    ASSERT_TRUE (testing_helpers::sameBits (output.getSample (ch, i), expected.getSample (ch, i)))
+                        << "channel " << ch << " sample " << i << ": " << output.getSample (ch, i) << ", expected " << expected.getSample (ch, i);
+            }
+        }
 }

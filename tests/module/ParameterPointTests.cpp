@@ -8,6 +8,7 @@
 #include "Lv2Plugin.h"
 #include "ProcessorHelpers.h"
 #include "ParamIDs.h"
+#include "PiecewiseReference.h"
 #include "TamskZunbelProcessor.h"
 #include "Vst3Plugin.h"
 
@@ -20,7 +21,6 @@ using namespace Steinberg;
 namespace
 {
     constexpr double sampleRate = 48000.0;
-    constexpr int minimumPieceLength = 32;
     constexpr int blocksPerCase = 3;   // no points, the case's points, no points: values carry on
 
     struct Point
@@ -39,71 +39,24 @@ namespace
         int preparedSize = 0;        // the longest block the host set up for (0: the block size)
     };
 
-    struct NormalisedPoint
-    {
-        juce::String id;
-        int offset;
-        float value;
-    };
+    using piecewise_reference::Change;
 
-    std::vector<NormalisedPoint> normalised (const std::vector<Point>& points)
+    std::vector<Change> normalised (const std::vector<Point>& points)
     {
         TamskZunbelProcessor processor;
-        std::vector<NormalisedPoint> result;
+        std::vector<Change> result;
         for (const auto& p : points)
             result.push_back ({ p.id, p.offset, processor.apvts.getParameter (p.id)->convertTo0to1 (p.realValue) });
         return result;
     }
 
-    // The processor built into the test, run over the pieces the points make. Each parameter's
-    // points wait in the order the host gave them; before each piece, every parameter's waiting
-    // points that fall before the piece's start plus the minimum length are applied, up to its
-    // first one that does not; the earliest point still waiting ends the piece, as does the
-    // longest piece the host set up for. What no piece reached is applied after the block.
+    // The processor built into the test, run over the pieces the points make: no points, the
+    // case's points, no points.
     juce::AudioBuffer<float> renderInProcess (const juce::AudioBuffer<float>& input, int blockSize,
-                                              const std::vector<NormalisedPoint>& points, int preparedSize = 0)
+                                              const std::vector<Change>& points, int preparedSize = 0)
     {
-        const auto longestPiece = preparedSize > 0 ? preparedSize : blockSize;
-        TamskZunbelProcessor processor;
-        processor.prepareToPlay (sampleRate, longestPiece);
-        auto output = input;
-        juce::MidiBuffer midi;
-        const auto apply = [&] (const NormalisedPoint& p) { processor.apvts.getParameter (p.id)->setValueNotifyingHost (p.value); };
-
-        for (int block = 0; block < blocksPerCase; ++block)
-        {
-            std::vector<std::vector<NormalisedPoint>> queues;
-            for (const auto& p : block == 1 ? points : std::vector<NormalisedPoint>{})
-            {
-                auto queue = std::find_if (queues.begin(), queues.end(), [&] (auto& q) { return q.front().id == p.id; });
-                if (queue == queues.end())
-                    queues.push_back ({ p });
-                else
-                    queue->push_back (p);
-            }
-
-            for (int start = 0; start < blockSize;)
-            {
-                int end = std::min (blockSize, start + longestPiece);
-                for (auto& queue : queues)
-                {
-                    while (! queue.empty() && queue.front().offset < start + minimumPieceLength)
-                    {
-                        apply (queue.front());
-                        queue.erase (queue.begin());
-                    }
-                    if (! queue.empty())
-                        end = std::min (end, queue.front().offset);
-                }
-                juce::AudioBuffer<float> piece (output.getArrayOfWritePointers(), 2, block * blockSize + start, end - start);
-                processor.processBlock (piece, midi);
-                start = end;
-            }
-            for (const auto& queue : queues)
-                for (const auto& p : queue)
-                    apply (p);
-        }
-        return output;
+        const std::vector<piecewise_reference::Vst3Block> blocks { {}, { piecewise_reference::queuesOf (points), {} }, {} };
+        return piecewise_reference::renderVst3 (input, sampleRate, blockSize, preparedSize > 0 ? preparedSize : blockSize, blocks);
     }
 
     // The module's parameter IDs by the processor's.
@@ -118,7 +71,7 @@ namespace
     }
 
     juce::AudioBuffer<float> renderThroughModule (vst3_host::LoadedModule& module, const juce::AudioBuffer<float>& input,
-                                                  int blockSize, const std::vector<NormalisedPoint>& points, int preparedSize = 0)
+                                                  int blockSize, const std::vector<Change>& points, int preparedSize = 0)
     {
         vst3_host::Plugin plugin (module, sampleRate, preparedSize > 0 ? preparedSize : blockSize);
         const auto ids = moduleIds (plugin);

@@ -292,7 +292,7 @@ namespace vst3_host
     {
         Vst::ProcessData data;
         data.processMode = Vst::kRealtime;
-        data.symbolicSampleSize = Vst::kSample32;
+        data.symbolicSampleSize = symbolicSampleSize;
         data.numSamples = numSamples;
         data.numInputs = numInputs;
         data.numOutputs = numOutputs;

@@ -95,6 +95,10 @@ namespace vst3_host
         Steinberg::Vst::ProcessContext* processContext = nullptr;
         Steinberg::Vst::IParameterChanges* outputChanges = nullptr;
 
+        // The sample size each block says its buffers hold (the buffers given are taken as
+        // channelBuffers64 when it says 64 bits).
+        Steinberg::int32 symbolicSampleSize = Steinberg::Vst::kSample32;
+
         // The host's side of the controller's calls: edits and restart requests.
         void setComponentHandler (Steinberg::Vst::IComponentHandler* handler) { controller->setComponentHandler (handler); }
 
