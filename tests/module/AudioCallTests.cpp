@@ -1,6 +1,7 @@
 // The built module's audio call, made through the VST3 interfaces as a host's audio thread makes it.
 
 #include "AllocationGuard.h"
+#include "CarelessQueueCases.h"
 #include "HostParameterChanges.h"
 #include "ProcessorHelpers.h"
 #include "Vst3Plugin.h"
@@ -33,7 +34,9 @@ TEST (HostedModule, ManyAudioCallsOnEveryWrapperPathTakeNoMemory)
     // wrapper: blocks of changing length, some longer than set up for; in place, separate,
     // crossed, with one channel or a null channel, without one bus array or both; parameter points in order,
     // out of order, before the start and past the end; the host's bypass switched by points;
-    // parameter flushes with points. The host's own objects are all made before the guard.
+    // parameter flushes with points; careless queues (counts they do not hold, points that read
+    // differently each time, thousands of queues); blocks of 64-bit samples the module refused.
+    // The host's own objects are all made before the guard.
     ASSERT_TRUE (AllocationGuard::isActive());
     vst3_host::LoadedModule module;
     ASSERT_NE (module.factory, nullptr) << vst3_host::loadError();
@@ -61,6 +64,15 @@ TEST (HostedModule, ManyAudioCallsOnEveryWrapperPathTakeNoMemory)
     changes[4].add (bypass, 200, 1.0);
     changes[5].add (bypass, 0, 0.0);
     changes[5].add (width, 2500, 0.5);
+    std::vector<Steinberg::Vst::IParameterChanges*> allChanges;
+    for (auto& c : changes)
+        allChanges.push_back (&c);
+    std::vector<vst3_host::ScriptedParameterChanges> careless (std::size (careless_queues::cases));
+    for (size_t i = 0; i < careless.size(); ++i)
+    {
+        careless_queues::cases[i].queues (careless[i], careless_queues::moduleIds (plugin));
+        allChanges.push_back (&careless[i]);
+    }
 
     constexpr int longest = 2048;
     auto inputs = testing_helpers::noise (2, longest, 3), outputs = testing_helpers::noise (2, longest, 4);
@@ -73,15 +85,28 @@ TEST (HostedModule, ManyAudioCallsOnEveryWrapperPathTakeNoMemory)
     hostInputs.numChannels = hostOutputs.numChannels = 2;
     hostInputs.channelBuffers32 = inPlace;
     hostOutputs.channelBuffers32 = separate;
+    std::vector<double> doubles[] { std::vector<double> (longest, 0.25), std::vector<double> (longest, -0.5) };
+    double* doubleChannels[] { doubles[0].data(), doubles[1].data() };
+    Steinberg::Vst::AudioBusBuffers doubleBus;
+    doubleBus.numChannels = 2;
+    doubleBus.channelBuffers64 = doubleChannels;
 
     const int lengths[] { 512, 1, 32, 100, 2048, 333, 0, 700, 64 };
-    int processed = 0, refused = 0;
+    int processed = 0, refused = 0, doubleBlocks = 0;
     AllocationGuard guard;
     for (int call = 0; call < 1500; ++call)
     {
         const auto n = lengths[(size_t) call % std::size (lengths)];
-        auto* points = &changes[(size_t) (call / 2) % changes.size()];
+        auto* points = allChanges[(size_t) (call / 2) % allChanges.size()];
         Steinberg::tresult result;
+        if (call % 17 == 16 && n > 0)
+        {
+            plugin.symbolicSampleSize = Steinberg::Vst::kSample64;
+            result = plugin.processBusArrays (n, &doubleBus, 1, &doubleBus, 1, points);
+            plugin.symbolicSampleSize = Steinberg::Vst::kSample32;
+            doubleBlocks += result == Steinberg::kResultTrue ? 0 : 1;
+            continue;
+        }
         switch (call % 13)
         {
             case 3:  result = plugin.processBuses (n, inPlace, 2, separate, 2, points); break;
@@ -101,4 +126,5 @@ TEST (HostedModule, ManyAudioCallsOnEveryWrapperPathTakeNoMemory)
     EXPECT_EQ (allocations, 0);
     EXPECT_GT (processed, 1000);
     EXPECT_EQ (refused, 0);
+    EXPECT_GT (doubleBlocks, 50) << "64-bit blocks refused";
 }

@@ -17,6 +17,7 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <numeric>
 
 using namespace Steinberg;
@@ -42,14 +43,16 @@ namespace
         {
             std::size_t count = 0;
             const auto* first = recorded (&count);
-            return { first, first + count };
+            std::vector<wrapper_probe::Block> result (count);
+            std::copy_n (first, count, result.data());
+            return result;
         }
 
         std::vector<int> lengths() const
         {
-            std::vector<int> result;
-            for (const auto& b : blocks())
-                result.push_back (b.numSamples);
+            const auto all = blocks();
+            std::vector<int> result (all.size());
+            std::transform (all.begin(), all.end(), result.begin(), [] (const auto& b) { return b.numSamples; });
             return result;
         }
 
