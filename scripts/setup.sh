@@ -62,13 +62,30 @@ install_debian_packages "${packages[@]}" \
 step="JUCE 8.0.6 source"
 juce_version="8.0.6+ds-2"
 # The source package as fetched, never changed; the build uses third_party/juce, made from it
-# and the framework fixes by scripts/patch-juce.sh.
+# and the framework fixes by scripts/patch-juce.sh. The listing of its files (.zunbel-pristine,
+# scripts/juce-tree.sh) is taken when it is unpacked, after dpkg-source has checked the package's
+# checksums, and it is held to that listing: a tree changed since is fetched again.
 juce_source="$third/juce-source"
+source "$root/scripts/juce-tree.sh"
+if [ -f "$juce_source/.complete" ]; then
+  if [ ! -f "$juce_source/.zunbel-pristine" ]; then
+    echo "setup: $juce_source has no listing of its files (an older set-up unpacked it); fetching it again"
+    rm -f "$juce_source/.complete"
+  else
+    differences=$(juce_tree_differences "$juce_source/.zunbel-pristine" <(juce_tree_listing "$juce_source"))
+    if [ -n "$differences" ]; then
+      echo "setup: $juce_source differs from what was unpacked ($(juce_tree_summary "$differences")); fetching it again"
+      rm -f "$juce_source/.complete"
+    fi
+  fi
+fi
 if [ ! -f "$juce_source/.complete" ]; then
   # Debian's trixie suite holds JUCE 8.0.6; only its source package is used.
   fetch_debian_source trixie "juce=$juce_version" "$juce_source" \
     || fail "apt-get source juce=$juce_version did not work; check the network and /etc/apt sources"
   grep -q 'VERSION 8.0.6' "$juce_source/CMakeLists.txt" || fail "unpacked JUCE is not version 8.0.6"
+  juce_tree_listing "$juce_source" > "$third/.juce-source-listing.part"
+  mv "$third/.juce-source-listing.part" "$juce_source/.zunbel-pristine"
   touch "$juce_source/.complete"
 fi
 

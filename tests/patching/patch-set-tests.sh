@@ -6,6 +6,7 @@ set -uo pipefail
 root=$(cd "${1:?the project folder}" && pwd)
 script="$root/scripts/patch-juce.sh"
 check="$root/cmake/JucePatches.cmake"
+source "$root/scripts/juce-tree.sh"
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 failures=0 passes=0
@@ -13,14 +14,21 @@ failures=0 passes=0
 pass() { passes=$((passes + 1)); echo "ok: $1"; }
 failed() { failures=$((failures + 1)); echo "FAILED: $1" >&2; }
 
-# A small framework: a version, two sources and a file only some trees have.
+# A small framework: a version, two sources the patches change and a header they do not.
 make_pristine() {
   local dir=$1
   mkdir -p "$dir/modules/core" "$dir/modules/gui"
   echo 'project(JUCE VERSION 8.0.6 LANGUAGES C CXX)' > "$dir/CMakeLists.txt"
   printf '%s\n' 'int first()' '{' '    return 1;' '}' '' 'int second()' '{' '    return 2;' '}' > "$dir/modules/core/core.cpp"
   printf '%s\n' 'void paint()' '{' '    fill();' '}' > "$dir/modules/gui/gui.cpp"
-  touch "$dir/.complete"
+  printf '%s\n' '#pragma once' 'int first();' 'int second();' > "$dir/modules/core/core.h"
+  unpacked "$dir"
+}
+
+# What the set-up does once it has unpacked the source: the listing it is held to afterwards.
+unpacked() {
+  juce_tree_listing "$1" > "$scratch/listing.part" && mv "$scratch/listing.part" "$1/.zunbel-pristine"
+  touch "$1/.complete"
 }
 
 # write_patch DIR NAME FILE OLD NEW CHECK [APPLIES_WHEN]: a fix made the way the project makes
@@ -55,6 +63,8 @@ fresh_set() {
 run_patching() { bash "$script" --patches "$scratch/patches" "$scratch/pristine" "$scratch/juce" > "$scratch/out" 2>&1; }
 build_accepts() { cmake -DZUNBEL_JUCE_DIR="$scratch/juce" -DZUNBEL_JUCE_PATCHES_DIR="$scratch/patches" -P "$check" > "$scratch/cmake-out" 2>&1; }
 tree_snapshot() { (cd "$scratch/juce" && find . -type f -printf '%p %T@ %s\n' | sort && cat modules/*/*.cpp); }
+# The tree holds exactly the pristine source with every patch, as the patches were made.
+same_as_made() { diff -r -x .zunbel-patches -x .zunbel-pristine -x .complete "$scratch/juce" "$scratch/current" > /dev/null; }
 
 # ---- a fresh tree: pristine plus every patch, and the build takes it
 fresh_set
@@ -100,6 +110,7 @@ fi
 fresh_set
 run_patching || failed "setting up for the stale patch"
 sed -i 's/return 2;/return 3;/' "$scratch/pristine/modules/core/core.cpp"
+unpacked "$scratch/pristine"   # a newer source, unpacked by the set-up
 touch "$scratch/patches/0001-first.patch"   # the set as such is unchanged: the source moved
 echo "# a note" >> "$scratch/patches/0003-paint.patch"
 if run_patching; then
@@ -120,6 +131,7 @@ for kind in offset fuzz; do
   else
     sed -i 's/^void paint()$/void paint() \/\/ changed/' "$scratch/pristine/modules/gui/gui.cpp"
   fi
+  unpacked "$scratch/pristine"
   if run_patching; then
     failed "a patch needing $kind was accepted"; cat "$scratch/out" >&2
   elif grep -q '0003-paint.patch' "$scratch/out"; then
@@ -156,14 +168,97 @@ else
   failed "the run after an interrupted one"; cat "$scratch/out" "$scratch/cmake-out" >&2
 fi
 
-# ---- a file of the tree changed by hand: the build sees it through the patch's Check: text
+# ---- the tree is what its stamp says: a change by hand, however small and wherever it is, a file
+# added or removed, or another tree's stamp, is refused by the build naming the file; the script,
+# which said "nothing to do" only for a tree that is what its stamp says, puts it back.
+hand_edit_cases=(
+  "an untouched file edited|modules/core/core.h|sed -i 's/int second();/int second (int);/' modules/core/core.h"
+  "a patched file edited outside its Check text|modules/core/core.cpp|sed -i 's/^int first()\$/int first (void)/' modules/core/core.cpp"
+  "a patched text undone|modules/core/core.cpp|sed -i 's/return 10;/return 1;/' modules/core/core.cpp"
+  "a file added|modules/gui/extra.cpp|echo 'int extra();' > modules/gui/extra.cpp"
+  "a file removed|modules/gui/gui.cpp|rm modules/gui/gui.cpp"
+)
+for entry in "${hand_edit_cases[@]}"; do
+  IFS='|' read -r what file edit <<<"$entry"
+  fresh_set
+  run_patching || failed "setting up for: $what"
+  good=$(tree_snapshot)
+  (cd "$scratch/juce" && eval "$edit")
+  if build_accepts; then
+    failed "the build took a tree with $what"
+  elif ! grep -q "$file" "$scratch/cmake-out"; then
+    failed "the build's refusal of $what does not name $file"; cat "$scratch/cmake-out" >&2
+  elif ! run_patching || grep -q 'nothing to do' "$scratch/out" || ! grep -q "$file" "$scratch/out"; then
+    failed "the script did not see $what"; cat "$scratch/out" >&2
+  elif ! build_accepts || ! same_as_made \
+       || [ "$(tree_snapshot | grep -v -e "$file" -e .zunbel-patches)" != "$(printf '%s\n' "$good" | grep -v -e "$file" -e .zunbel-patches)" ]; then
+    failed "the script did not put the tree back after $what"; cat "$scratch/out" "$scratch/cmake-out" >&2
+  else
+    pass "$what: the build refuses the tree naming $file, and the script puts the tree back, touching that file alone"
+  fi
+done
+
+# ---- a stamp copied into another tree (here the pristine one) is refused; the script makes the tree
 fresh_set
-run_patching || failed "setting up for the edited tree"
-sed -i 's/return 10;/return 1;/' "$scratch/juce/modules/core/core.cpp"
+run_patching || failed "setting up for the copied stamp"
+cp "$scratch/juce/.zunbel-patches" "$scratch/juce-stamp"
+rm -rf "$scratch/juce"
+mkdir -p "$scratch/juce"
+rsync -a --exclude /.zunbel-pristine --exclude /.complete "$scratch/pristine/" "$scratch/juce/"
+cp "$scratch/juce-stamp" "$scratch/juce/.zunbel-patches"
 if build_accepts; then
-  failed "the build took a tree whose patched file was undone"
+  failed "the build took another tree with a copied stamp"
+elif ! grep -q 'modules/core/core.cpp' "$scratch/cmake-out"; then
+  failed "the refusal of a copied stamp does not name the files"; cat "$scratch/cmake-out" >&2
+elif run_patching && build_accepts && same_as_made; then
+  pass "another tree with a copied stamp is refused, and the script makes it the patched tree"
 else
-  pass "the build refuses a tree where a patched text was undone after the stamp was written"
+  failed "the script after a copied stamp"; cat "$scratch/out" "$scratch/cmake-out" >&2
+fi
+
+# ---- the pristine source is held to the listing taken when it was unpacked: a change stops the
+# script naming the file, and the set-up's remedy (unpacking it again) works; the tree made before
+# is still what its stamp says, so the build takes it
+fresh_set
+run_patching || failed "setting up for the changed source"
+sed -i 's/#pragma once/#pragma once \/\/ changed/' "$scratch/pristine/modules/core/core.h"
+if run_patching; then
+  failed "the script took a pristine source changed after it was unpacked"
+elif ! grep -q 'modules/core/core.h' "$scratch/out" || ! grep -q 'unpack it again' "$scratch/out"; then
+  failed "the changed source is not named, or no remedy given"; cat "$scratch/out" >&2
+elif ! build_accepts; then
+  failed "the build refused the tree made before the source changed"; cat "$scratch/cmake-out" >&2
+else
+  make_pristine "$scratch/pristine"
+  if run_patching && grep -q 'nothing to do' "$scratch/out" && build_accepts; then
+    pass "a pristine source changed after it was unpacked stops the script, naming the file, until it is unpacked again"
+  else
+    failed "the script after unpacking again"; cat "$scratch/out" >&2
+  fi
+fi
+
+# ---- a source of one's own (no listing from the set-up) is fingerprinted when the tree is made
+# from it: when it changes, the next run makes the tree again from it
+fresh_set
+rm "$scratch/pristine/.zunbel-pristine"
+run_patching || failed "setting up with a source of one's own"
+sed -i 's/int second();/int second (int);/' "$scratch/pristine/modules/core/core.h"
+if run_patching && ! grep -q 'nothing to do' "$scratch/out" && build_accepts \
+   && grep -q 'int second (int);' "$scratch/juce/modules/core/core.h"; then
+  pass "a source of one's own that changes is taken into the tree at the next run"
+else
+  failed "a changed source of one's own"; cat "$scratch/out" "$scratch/cmake-out" >&2
+fi
+
+# ---- a Check: text that is in the file before its patch cannot show the fix, and is refused
+fresh_set
+sed -i 's/^Check: modules\/core\/core.cpp | return 20;$/Check: modules\/core\/core.cpp | return/' "$scratch/patches/0002-second.patch"
+if run_patching; then
+  failed "a Check: text found before its patch was taken"
+elif grep -q '0002-second.patch: a .Check:. text is in its file before the patch' "$scratch/out"; then
+  pass "a patch whose Check: text is already in the file before it stops the run, naming it"
+else
+  failed "the weak Check: text is not named"; cat "$scratch/out" >&2
 fi
 
 # ---- a patch for other trees only is skipped and said so; the build takes the tree
