@@ -76,6 +76,11 @@ namespace
         for (int points : { 1, 4, 16 })
             r.push_back ({ "512-sample block with points vs none", "RawModulePoints/" + std::to_string (points),
                            "RawModulePoints/0", 0.0 });
+        // The worst a careless host's queues can cost a block: a queue claiming two billion points
+        // (0), one of 200,000 unsorted points (1), 20,000 queues (2).
+        for (int queues : { 0, 1, 2 })
+            r.push_back ({ "512 samples, careless queues vs none", "RawModuleCareless/" + std::to_string (queues),
+                           "RawModulePoints/0", 0.0 });
         for (int block : { 100, 1000, 5000 })
             r.push_back ({ "16 tail blocks vs the first 16 silent", "DecayTail/" + std::to_string (block), "DecayTail/0", 0.0 });
         // The peak level is converted twice per processed block, the coefficients once per change.

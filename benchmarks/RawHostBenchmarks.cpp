@@ -6,9 +6,13 @@
 //   the peer's raw LV2 loop (RawLv2Benchmarks.cpp) per stereo frame.
 //   RawModulePoints: a 512-sample block with 0, 1, 4 or 16 parameter points spread over it (each
 //   point starts a new piece of the block), against the block without points.
+//   RawModuleCareless: the same block with the most work a careless host's queues can cause: one
+//   queue claiming two billion points, every one given; one claiming 200,000 unsorted points; and
+//   20,000 queues for one parameter.
 
 #include "BenchmarkSignals.h"
 #include "HostParameterChanges.h"
+#include "ScriptedParameterChanges.h"
 #include "Vst3Plugin.h"
 
 namespace
@@ -100,12 +104,56 @@ namespace
         }, bench::changingBlocks);
     }
 
+    void RawModuleCareless (benchmark::State& state)
+    {
+        constexpr int blockSize = 512;
+        vst3_host::LoadedModule module;
+        vst3_host::Plugin plugin (module, bench::sampleRate, blockSize);
+        if (! plugin.isValid())
+        {
+            state.SkipWithError ("cannot load the module");
+            return;
+        }
+
+        const auto width = plugin.parameterTitled ("Width");
+        vst3_host::ScriptedParameterChanges changes;
+        switch (state.range (0))
+        {
+            case 0:
+                changes.add (width, std::numeric_limits<Steinberg::int32>::max(), [] (auto i, long, auto& offset, auto& value)
+                {
+                    offset = i;
+                    value = i % 2 == 0 ? 0.4 : 0.6;
+                    return true;
+                });
+                break;
+            case 1:
+                changes.add (width, 200000, [] (auto i, long, auto& offset, auto& value)
+                {
+                    offset = (int) (((juce::uint32) i * 2654435761u) % (2 * blockSize));
+                    value = i % 2 == 0 ? 0.4 : 0.6;
+                    return true;
+                });
+                break;
+            default:
+                changes.add (width, 1, [] (auto, long, auto& offset, auto& value) { offset = 200; value = 0.4; return true; });
+                changes.claimedQueues = 20000;
+                break;
+        }
+
+        bench::repeatBlocksOf (state, blockSize, [&] (juce::AudioBuffer<float>& work, long)
+        {
+            plugin.process (work.getWritePointer (0), work.getWritePointer (1), blockSize, &changes);
+        }, bench::changingBlocks);
+    }
+
     const bool registered = []
     {
         for (auto* b : { benchmark::RegisterBenchmark ("RawModule", RawModule),
                          benchmark::RegisterBenchmark ("RawFloor", RawFloor) })
             b->Arg (32)->Arg (64)->Arg (128)->Arg (512);
         benchmark::RegisterBenchmark ("RawModulePoints", RawModulePoints)->Arg (0)->Arg (1)->Arg (4)->Arg (16);
+        benchmark::RegisterBenchmark ("RawModuleCareless", RawModuleCareless)->Arg (0)->Arg (1)->Arg (2);
         return true;
     }();
 }

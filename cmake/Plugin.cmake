@@ -143,8 +143,9 @@ endfunction()
 # thread takes no lock. The definitions matter only where the wrappers are compiled.
 set(ZUNBEL_VST3_WRAPPER_DEFINITIONS JUCE_VST3_PROCESS_WITHOUT_CALLBACK_LOCK=1)
 target_compile_definitions(Zunbel_VST3 PRIVATE ${ZUNBEL_VST3_WRAPPER_DEFINITIONS})
+set(ZUNBEL_LV2_WRAPPER_DEFINITIONS JUCE_LV2_PROCESS_WITHOUT_CALLBACK_LOCK=1)
 if(TARGET Zunbel_LV2)
-    target_compile_definitions(Zunbel_LV2 PRIVATE JUCE_LV2_PROCESS_WITHOUT_CALLBACK_LOCK=1)
+    target_compile_definitions(Zunbel_LV2 PRIVATE ${ZUNBEL_LV2_WRAPPER_DEFINITIONS})
 endif()
 
 # Where tests and tools find the module this build produced.

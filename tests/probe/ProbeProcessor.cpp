@@ -1,11 +1,11 @@
-// The processor of the probe modules: the plug-in's buses and parameters, and a processBlock
-// that records each block it is given (its length, the gain's value, the play head's position)
-// into a log made before any block runs, so the audio thread takes no memory.
+// The processor of the probe modules: the plug-in's buses and parameters (as the benchmarks' floor
+// module has them), and a processBlock that records each block it is given (its length, the gain's
+// value, the play head's position) into a log made before any block runs, so the audio thread
+// takes no memory.
 
+#include "EmptyProcessor.h"
 #include "ProbeLog.h"
 #include "TamskZunbelProcessor.h"
-
-#include <juce_audio_processors/juce_audio_processors.h>
 
 #include <vector>
 
@@ -22,26 +22,17 @@ namespace
         return log;
     }
 
-    class ProbeProcessor final : public juce::AudioProcessor
+    struct ProbeProcessor final : EmptyProcessor
     {
-    public:
-        ProbeProcessor()
-            : AudioProcessor (BusesProperties().withInput ("Input", juce::AudioChannelSet::stereo())
-                                               .withOutput ("Output", juce::AudioChannelSet::stereo())),
-              parameters (*this, nullptr, "PARAMETERS", TamskZunbelProcessor::createParameterLayout())
-        {
-            blockLog();
-        }
+        ProbeProcessor() { blockLog(); }
 
         const juce::String getName() const override { return "Probe"; }
-        void prepareToPlay (double, int) override {}
-        void releaseResources() override {}
 
         void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&) override
         {
             wrapper_probe::Block block {};
             block.numSamples = buffer.getNumSamples();
-            block.gain = parameters.getParameter ("gain")->getValue();
+            block.gain = apvts.getParameter ("gain")->getValue();
             if (auto* head = getPlayHead())
                 if (const auto position = head->getPosition())
                 {
@@ -63,27 +54,7 @@ namespace
                 log.push_back (block);
         }
 
-        double getTailLengthSeconds() const override { return 0.0; }
-        bool acceptsMidi() const override { return false; }
-        bool producesMidi() const override { return false; }
-        juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-        bool hasEditor() const override { return false; }
-        int getNumPrograms() override { return 1; }
-        int getCurrentProgram() override { return 0; }
-        void setCurrentProgram (int) override {}
-        const juce::String getProgramName (int) override { return {}; }
-        void changeProgramName (int, const juce::String&) override {}
-        void getStateInformation (juce::MemoryBlock&) override {}
-        void setStateInformation (const void*, int) override {}
-
-        bool isBusesLayoutSupported (const BusesLayout& layout) const override
-        {
-            return layout.getMainInputChannelSet() == juce::AudioChannelSet::stereo()
-                && layout.getMainOutputChannelSet() == juce::AudioChannelSet::stereo();
-        }
-
-    private:
-        juce::AudioProcessorValueTreeState parameters;
+        juce::AudioProcessorValueTreeState apvts { *this, nullptr, "PARAMETERS", TamskZunbelProcessor::createParameterLayout() };
     };
 }
 
