@@ -140,11 +140,13 @@ TEST (HostContract, CarelessParameterQueuesCostBoundedWorkAndGiveTheProcessorsSa
     }
 }
 
-// The module offers 32-bit samples only. A host that sets up 64 bits anyway, is refused, and then
-// passes 64-bit buffers, or says another size altogether, is told so, and its outputs are silent
-// (or, where the size it says is neither, left as they came) rather than half written over; the
-// block's parameter changes still hold from the next block, as a flush's do whatever size it says.
-TEST (HostContract, BlocksInAnotherSampleSizeAreRefusedWithSilentOutputs)
+// Blocks whose description does not fit their buffers: the module offers 32-bit samples only, and
+// a host sets up 64 bits anyway, is refused, and then passes 64-bit buffers, or says a sample size
+// that is neither; or says it holds a negative number of samples. Each is told so, and its outputs
+// are silent (64 bits) or left as they came (where nothing tells how to write them) rather than
+// half written over or written past their end; the block's parameter changes still hold from the
+// next block, as a flush's do whatever sample size it says.
+TEST (HostContract, BlocksThatMisdescribeTheirBuffersAreRefused)
 {
     vst3_host::LoadedModule module;
     ASSERT_NE (module.factory, nullptr) << vst3_host::loadError();
@@ -160,33 +162,49 @@ TEST (HostContract, BlocksInAnotherSampleSizeAreRefusedWithSilentOutputs)
     plugin.component->setActive (true);
     plugin.processor->setProcessing (true);
 
+    struct Case
+    {
+        const char* name;
+        Steinberg::int32 sampleSize, numSamples, inputChannels;
+        bool silenced;   // the outputs are silent afterwards; otherwise left as they came
+    };
+    const Case cases[] {
+        { "64-bit buffers", Vst::kSample64, blockSize, 2, true },
+        { "a sample size that is neither", 7, blockSize, 2, false },
+        { "a negative count", Vst::kSample32, -5, 2, false },
+        { "a negative count and one input channel", Vst::kSample32, -5, 1, false },
+        { "a negative count of 64-bit samples", Vst::kSample64, -5, 2, false },
+    };
+
     const auto nan = std::numeric_limits<double>::quiet_NaN();
-    for (const auto sampleSize : { (Steinberg::int32) Vst::kSample64, (Steinberg::int32) 7 })
+    for (const auto& c : cases)
         for (const bool inPlace : { false, true })
         {
-            SCOPED_TRACE ((sampleSize == Vst::kSample64 ? "64-bit buffers" : "a size that is neither")
-                          + std::string (inPlace ? ", in place" : ", separate"));
+            SCOPED_TRACE (c.name + std::string (inPlace ? ", in place" : ", separate"));
+            // Buffers of doubles, taken as floats where the block says 32 bits: either way every
+            // byte of them is checked.
             std::vector<double> inLeft ((size_t) blockSize, 0.5), inRight ((size_t) blockSize, -0.25);
             std::vector<double> outLeft ((size_t) blockSize, nan), outRight ((size_t) blockSize, nan);
             double* ins[] { inLeft.data(), inRight.data() };
             double* outs[] { inPlace ? inLeft.data() : outLeft.data(), inPlace ? inRight.data() : outRight.data() };
             Vst::AudioBusBuffers in, out;
-            in.numChannels = out.numChannels = 2;
+            in.numChannels = c.inputChannels;
+            out.numChannels = 2;
             in.channelBuffers64 = ins;
             out.channelBuffers64 = outs;
             const std::vector<double> before[] { { outs[0], outs[0] + blockSize }, { outs[1], outs[1] + blockSize } };
 
             vst3_host::HostParameterChanges changes;
             changes.add (gain, 200, 0.25);
-            plugin.symbolicSampleSize = sampleSize;
-            EXPECT_NE (plugin.processBusArrays (blockSize, &in, 1, &out, 1, &changes), kResultTrue);
+            plugin.symbolicSampleSize = c.sampleSize;
+            EXPECT_EQ (plugin.processBusArrays (c.numSamples, &in, 1, &out, 1, &changes), kInvalidArgument);
 
-            for (int c = 0; c < 2; ++c)
+            for (int ch = 0; ch < 2; ++ch)
             {
-                if (sampleSize == Vst::kSample64)
-                    EXPECT_EQ (std::count (outs[c], outs[c] + blockSize, 0.0), blockSize) << "channel " << c << " not silent";
+                if (c.silenced)
+                    EXPECT_EQ (std::count (outs[ch], outs[ch] + blockSize, 0.0), blockSize) << "channel " << ch << " not silent";
                 else
-                    EXPECT_EQ (std::memcmp (outs[c], before[c].data(), sizeof (double) * blockSize), 0) << "channel " << c << " written";
+                    EXPECT_EQ (std::memcmp (outs[ch], before[ch].data(), sizeof (double) * blockSize), 0) << "channel " << ch << " written";
             }
         }
 
