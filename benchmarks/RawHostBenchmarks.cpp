@@ -12,8 +12,10 @@
 
 #include "BenchmarkSignals.h"
 #include "HostParameterChanges.h"
-#include "ScriptedParameterChanges.h"
 #include "Vst3Plugin.h"
+
+#include <functional>
+#include <limits>
 
 namespace
 {
@@ -76,75 +78,68 @@ namespace
         timeRawModule (state, module);
     }
 
-    void RawModulePoints (benchmark::State& state)
-    {
-        constexpr int blockSize = 512;
-        const auto numPoints = (int) state.range (0);
+    // 512-sample blocks through the module, with two lists of parameter changes in turn, as
+    // 'fill' makes them for the width.
+    constexpr int pointsBlockSize = 512;
 
+    void timeBlocksWithChanges (benchmark::State& state,
+                                const std::function<void (vst3_host::HostParameterChanges&, int list, Steinberg::Vst::ParamID width)>& fill)
+    {
         vst3_host::LoadedModule module;
-        vst3_host::Plugin plugin (module, bench::sampleRate, blockSize);
+        vst3_host::Plugin plugin (module, bench::sampleRate, pointsBlockSize);
         if (! plugin.isValid())
         {
             state.SkipWithError ("cannot load the module");
             return;
         }
 
-        // The width moves between two values at every point, so every point changes something.
         const auto width = plugin.parameterTitled ("Width");
-
         std::vector<vst3_host::HostParameterChanges> lists (2);
         for (int list = 0; list < 2; ++list)
-            for (int p = 0; p < numPoints; ++p)
-                lists[(size_t) list].add (width, (p + 1) * blockSize / (numPoints + 1), (p + list) % 2 == 0 ? 0.4 : 0.6);
-        vst3_host::HostParameterChanges none;
+            fill (lists[(size_t) list], list, width);
 
-        bench::repeatBlocksOf (state, blockSize, [&] (juce::AudioBuffer<float>& work, long block)
+        bench::repeatBlocksOf (state, pointsBlockSize, [&] (juce::AudioBuffer<float>& work, long block)
         {
-            plugin.process (work.getWritePointer (0), work.getWritePointer (1), blockSize, numPoints > 0 ? &lists[(size_t) (block % 2)] : &none);
+            plugin.process (work.getWritePointer (0), work.getWritePointer (1), pointsBlockSize, &lists[(size_t) (block % 2)]);
         }, bench::changingBlocks);
+    }
+
+    void RawModulePoints (benchmark::State& state)
+    {
+        // The width moves between two values at every point, so every point changes something.
+        const auto numPoints = (int) state.range (0);
+        timeBlocksWithChanges (state, [&] (auto& list, int index, auto width)
+        {
+            for (int p = 0; p < numPoints; ++p)
+                list.add (width, (p + 1) * pointsBlockSize / (numPoints + 1), (p + index) % 2 == 0 ? 0.4 : 0.6);
+        });
     }
 
     void RawModuleCareless (benchmark::State& state)
     {
-        constexpr int blockSize = 512;
-        vst3_host::LoadedModule module;
-        vst3_host::Plugin plugin (module, bench::sampleRate, blockSize);
-        if (! plugin.isValid())
+        const auto kind = state.range (0);
+        timeBlocksWithChanges (state, [&] (auto& list, int, auto width)
         {
-            state.SkipWithError ("cannot load the module");
-            return;
-        }
-
-        const auto width = plugin.parameterTitled ("Width");
-        vst3_host::ScriptedParameterChanges changes;
-        switch (state.range (0))
-        {
-            case 0:
-                changes.add (width, std::numeric_limits<Steinberg::int32>::max(), [] (auto i, long, auto& offset, auto& value)
+            if (kind == 0)
+                list.addScripted (width, std::numeric_limits<Steinberg::int32>::max(), [] (auto i, long, auto& offset, auto& value)
                 {
                     offset = i;
                     value = i % 2 == 0 ? 0.4 : 0.6;
                     return true;
                 });
-                break;
-            case 1:
-                changes.add (width, 200000, [] (auto i, long, auto& offset, auto& value)
+            else if (kind == 1)
+                list.addScripted (width, 200000, [] (auto i, long, auto& offset, auto& value)
                 {
-                    offset = (int) (((juce::uint32) i * 2654435761u) % (2 * blockSize));
+                    offset = (int) (((juce::uint32) i * 2654435761u) % (2 * pointsBlockSize));
                     value = i % 2 == 0 ? 0.4 : 0.6;
                     return true;
                 });
-                break;
-            default:
-                changes.add (width, 1, [] (auto, long, auto& offset, auto& value) { offset = 200; value = 0.4; return true; });
-                changes.claimedQueues = 20000;
-                break;
-        }
-
-        bench::repeatBlocksOf (state, blockSize, [&] (juce::AudioBuffer<float>& work, long)
-        {
-            plugin.process (work.getWritePointer (0), work.getWritePointer (1), blockSize, &changes);
-        }, bench::changingBlocks);
+            else
+            {
+                list.addScripted (width, 1, [] (auto, long, auto& offset, auto& value) { offset = 200; value = 0.4; return true; });
+                list.claimedQueues = 20000;
+            }
+        });
     }
 
     const bool registered = []

@@ -67,7 +67,7 @@ TEST (HostedModule, ManyAudioCallsOnEveryWrapperPathTakeNoMemory)
     std::vector<Steinberg::Vst::IParameterChanges*> allChanges;
     for (auto& c : changes)
         allChanges.push_back (&c);
-    std::vector<vst3_host::ScriptedParameterChanges> careless (std::size (careless_queues::cases));
+    std::vector<vst3_host::HostParameterChanges> careless (std::size (careless_queues::cases));
     for (size_t i = 0; i < careless.size(); ++i)
     {
         careless_queues::cases[i].queues (careless[i], careless_queues::moduleIds (plugin));

@@ -5,8 +5,8 @@
 // reads and look-ups that may take. Shared by the host-contract tests (also run on the Windows
 // module) and the tests that look at the pieces from inside the wrapper.
 
+#include "HostParameterChanges.h"
 #include "PiecewiseReference.h"
-#include "ScriptedParameterChanges.h"
 #include "Vst3Plugin.h"
 
 #include <functional>
@@ -17,7 +17,7 @@
 namespace careless_queues
 {
     using piecewise_reference::Change;
-    using vst3_host::ScriptedParameterChanges;
+    using vst3_host::HostParameterChanges;
 
     constexpr double rate = 48000.0;
     constexpr int blockSize = 512;
@@ -28,7 +28,7 @@ namespace careless_queues
     struct QueueCase
     {
         const char* name;
-        std::function<void (ScriptedParameterChanges&, const std::map<juce::String, Steinberg::Vst::ParamID>&)> queues;
+        std::function<void (HostParameterChanges&, const std::map<juce::String, Steinberg::Vst::ParamID>&)> queues;
         piecewise_reference::Vst3Block read;   // what the module must apply, for the reference
         long maxPointReads, maxQueueLookUps;
     };
@@ -48,7 +48,7 @@ namespace careless_queues
 
     inline const QueueCase cases[] {
         { "a count far beyond its two points",
-          [] (auto& c, auto& ids) { c.add (ids.at ("gain"), claimsAll, [] (auto i, long, auto& offset, auto& value)
+          [] (auto& c, auto& ids) { c.addScripted (ids.at ("gain"), claimsAll, [] (auto i, long, auto& offset, auto& value)
           {
               offset = i == 0 ? 100 : 300;
               value = i == 0 ? 0.25 : 0.75;
@@ -56,7 +56,7 @@ namespace careless_queues
           }); },
           { { { { "gain", 100, 0.25f }, { "gain", 300, 0.75f } } }, {} }, 3, 1 },
         { "a count far beyond the block, every point given",
-          [] (auto& c, auto& ids) { c.add (ids.at ("gain"), claimsAll, [] (auto i, long, auto& offset, auto& value)
+          [] (auto& c, auto& ids) { c.addScripted (ids.at ("gain"), claimsAll, [] (auto i, long, auto& offset, auto& value)
           {
               offset = i < 8 ? 64 * i : blockSize + 7;
               value = i == claimsAll - 1 ? 0.5 : (i % 2 == 0 ? 0.25 : 0.75);
@@ -72,13 +72,13 @@ namespace careless_queues
           }(),
           blockSize + 2, 1 },
         { "no point given at all",
-          [] (auto& c, auto& ids) { c.add (ids.at ("gain"), claimsAll, [] (auto, long, auto&, auto&) { return false; }); },
+          [] (auto& c, auto& ids) { c.addScripted (ids.at ("gain"), claimsAll, [] (auto, long, auto&, auto&) { return false; }); },
           {}, 1, 1 },
         { "a negative count",
-          [] (auto& c, auto& ids) { c.add (ids.at ("gain"), -5, [] (auto, long, auto& offset, auto& value) { offset = 0; value = 1.0; return true; }); },
+          [] (auto& c, auto& ids) { c.addScripted (ids.at ("gain"), -5, [] (auto, long, auto& offset, auto& value) { offset = 0; value = 1.0; return true; }); },
           {}, 0, 1 },
         { "an offset that reads 100 and 0 in turn",
-          [] (auto& c, auto& ids) { c.add (ids.at ("width"), 1, [] (auto, long asked, auto& offset, auto& value)
+          [] (auto& c, auto& ids) { c.addScripted (ids.at ("width"), 1, [] (auto, long asked, auto& offset, auto& value)
           {
               offset = asked % 2 == 0 ? 100 : 0;
               value = 0.0;
@@ -88,12 +88,12 @@ namespace careless_queues
         { "twenty thousand queues for one parameter",
           [] (auto& c, auto& ids)
           {
-              c.add (ids.at ("pan"), 1, [] (auto, long, auto& offset, auto& value) { offset = 200; value = 0.75; return true; });
+              c.addScripted (ids.at ("pan"), 1, [] (auto, long, auto& offset, auto& value) { offset = 200; value = 0.75; return true; });
               c.claimedQueues = 20000;
           },
           { { { { "pan", 200, 0.75f } } }, {} }, 64, 64 },
         { "two hundred thousand unsorted points",
-          [] (auto& c, auto& ids) { c.add (ids.at ("gain"), 200000, [] (auto i, long, auto& offset, auto& value)
+          [] (auto& c, auto& ids) { c.addScripted (ids.at ("gain"), 200000, [] (auto i, long, auto& offset, auto& value)
           {
               offset = scatteredOffset (i);
               value = gridValue (i);

@@ -7,7 +7,6 @@
 #include "HostParameterChanges.h"
 #include "PiecewiseReference.h"
 #include "ProcessorHelpers.h"
-#include "ScriptedParameterChanges.h"
 #include "StateChecks.h"
 #include "Vst3Plugin.h"
 
@@ -123,7 +122,7 @@ TEST (HostContract, CarelessParameterQueuesCostBoundedWorkAndGiveTheProcessorsSa
         long pointReads = 0, queueLookUps = 0;
         for (int block = 0; block < 3; ++block)
         {
-            vst3_host::ScriptedParameterChanges changes;
+            vst3_host::HostParameterChanges changes;
             if (block == 1)
                 c.queues (changes, ids);
             ASSERT_TRUE (plugin.process (output.getWritePointer (0, block * blockSize), output.getWritePointer (1, block * blockSize),

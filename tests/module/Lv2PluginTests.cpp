@@ -473,6 +473,36 @@ TEST (Lv2Instance, EveryBufferArrangementGivesTheSameSamples)
             << (arrangement == 1 ? "separate outputs" : "outputs in the other channel's input");
 }
 
+namespace
+{
+    // The heap allocations made inside the plug-in's audio calls (run, and activate and
+    // deactivate in restart), not by the host around them, while this lives.
+    class AllocationsInsideAudioCalls
+    {
+    public:
+        explicit AllocationsInsideAudioCalls (Plugin& p) : plugin (p)
+        {
+            plugin.aroundAudioCalls = [this] (bool entering)
+            {
+                if (entering)
+                    atEntry = guard.allocations();
+                else
+                    inside += guard.allocations() - atEntry;
+                calls += entering ? 1 : 0;
+            };
+        }
+
+        ~AllocationsInsideAudioCalls() { plugin.aroundAudioCalls = nullptr; }
+
+        long inside = 0, calls = 0;
+
+    private:
+        Plugin& plugin;
+        AllocationGuard guard;
+        long atEntry = 0;
+    };
+}
+
 TEST (Lv2Instance, ManyRunsOnEveryPathAndActivationsTakeNoMemory)
 {
     // The host's audio thread calls run(), and (Ardour, on some locates and when an export ends)
@@ -486,16 +516,7 @@ TEST (Lv2Instance, ManyRunsOnEveryPathAndActivationsTakeNoMemory)
     ASSERT_TRUE (plugin.isValid());
 
     std::vector<float> a (512, 0.25f), b (512, -0.5f), c (512), d (512);
-    long insidePlugin = 0, atEntry = 0, calls = 0;
-    AllocationGuard guard;
-    plugin.aroundAudioCalls = [&] (bool entering)
-    {
-        if (entering)
-            atEntry = guard.allocations();
-        else
-            insidePlugin += guard.allocations() - atEntry;
-        calls += entering ? 1 : 0;
-    };
+    AllocationsInsideAudioCalls allocations (plugin);
 
     const int lengths[] { 512, 1, 64, 333, 500, 32, 7 };
     for (int block = 0; block < 1200; ++block)
@@ -519,10 +540,8 @@ TEST (Lv2Instance, ManyRunsOnEveryPathAndActivationsTakeNoMemory)
         if (block % 40 == 39)
             plugin.restart();
     }
-    plugin.aroundAudioCalls = nullptr;
-
-    EXPECT_EQ (calls, 1200 + 1200 / 40);
-    EXPECT_EQ (insidePlugin, 0);
+    EXPECT_EQ (allocations.calls, 1200 + 1200 / 40);
+    EXPECT_EQ (allocations.inside, 0);
 }
 
 namespace
@@ -627,15 +646,7 @@ TEST (Lv2Instance, CarelessRunsReturnWithFiniteOutputsAndTakeNoMemory)
             World world;
             Plugin plugin (world, rate, announced), reference (world, rate, announced);
             ASSERT_TRUE (plugin.isValid() && reference.isValid());
-            long insidePlugin = 0, atEntry = 0;
-            AllocationGuard guard;
-            plugin.aroundAudioCalls = [&] (bool entering)
-            {
-                if (entering)
-                    atEntry = guard.allocations();
-                else
-                    insidePlugin += guard.allocations() - atEntry;
-            };
+            AllocationsInsideAudioCalls allocations (plugin);
 
             // The reference: every port connected, an input left out given silence, run in place
             // in blocks no longer than announced.
@@ -653,9 +664,8 @@ TEST (Lv2Instance, CarelessRunsReturnWithFiniteOutputsAndTakeNoMemory)
             std::vector<float> scratch[4] { std::vector<float> (1024), std::vector<float> (1024), std::vector<float> (1024), std::vector<float> (1024) };
             plugin.setParameter (ParamIDs::width, 150.0f, 0);
             runArranged (plugin, arrangement, input, output, 0, c.frames, scratch, c.leaveOut);
-            plugin.aroundAudioCalls = nullptr;
 
-            EXPECT_EQ (insidePlugin, 0);
+            EXPECT_EQ (allocations.inside, 0);
             for (int ch = 0; ch < 2; ++ch)
             {
                 if (c.leaveOut.count (ch == 0 ? "out L" : "out R"))

@@ -89,7 +89,7 @@ TEST (WrapperPieces, CarelessVst3QueuesCutABlockIntoABoundedNumberOfPiecesThatMa
         ASSERT_TRUE (plugin.isValid());
         const auto ids = careless_queues::moduleIds (plugin);
         auto audio = testing_helpers::noise (2, blockSize, 3);
-        vst3_host::ScriptedParameterChanges changes;
+        vst3_host::HostParameterChanges changes;
         c.queues (changes, ids);
         log.clear();
         ASSERT_TRUE (plugin.process (audio.getWritePointer (0), audio.getWritePointer (1), blockSize, &changes));

@@ -25,15 +25,36 @@ namespace vst3_host
         addParameterData (id, index)->addPoint (offset, value, index);
     }
 
+    void HostParameterChanges::addScripted (Vst::ParamID id, int32 claimedPoints, PointScript script)
+    {
+        queues.push_back (std::make_unique<Queue> (id, claimedPoints, std::move (script)));
+    }
+
+    long HostParameterChanges::getPointCalls() const
+    {
+        long calls = 0;
+        for (const auto& q : queues)
+            calls += q->timesAsked;
+        return calls;
+    }
+
+    int32 HostParameterChanges::getParameterCount()
+    {
+        return claimedQueues > 0 ? claimedQueues : (int32) queues.size();
+    }
+
     Vst::IParamValueQueue* HostParameterChanges::getParameterData (int32 index)
     {
-        return index >= 0 && (size_t) index < queues.size() ? queues[(size_t) index].get() : nullptr;
+        ++getParameterDataCalls;
+        if (index < 0 || index >= getParameterCount() || queues.empty())
+            return nullptr;
+        return queues[(size_t) index % queues.size()].get();
     }
 
     Vst::IParamValueQueue* HostParameterChanges::addParameterData (const Vst::ParamID& id, int32& index)
     {
         for (size_t i = 0; i < queues.size(); ++i)
-            if (queues[i]->getParameterId() == id)
+            if (queues[i]->getParameterId() == id && ! queues[i]->isScripted())
             {
                 index = (int32) i;
                 return queues[i].get();
@@ -48,8 +69,16 @@ namespace vst3_host
         return answer<Vst::IParameterChanges> (this, iid, obj);
     }
 
+    int32 HostParameterChanges::Queue::getPointCount()
+    {
+        return isScripted() ? claimedPoints : (int32) points.size();
+    }
+
     tresult HostParameterChanges::Queue::getPoint (int32 index, int32& offset, Vst::ParamValue& value)
     {
+        const auto asked = timesAsked++;
+        if (isScripted())
+            return script (index, asked, offset, value) ? kResultTrue : kResultFalse;
         if (index < 0 || (size_t) index >= points.size())
             return kResultFalse;
         offset = points[(size_t) index].first;
@@ -59,6 +88,8 @@ namespace vst3_host
 
     tresult HostParameterChanges::Queue::addPoint (int32 offset, Vst::ParamValue value, int32& index)
     {
+        if (isScripted())
+            return kResultFalse;
         index = (int32) points.size();
         points.emplace_back (offset, value);
         return kResultTrue;

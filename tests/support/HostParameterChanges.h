@@ -1,13 +1,18 @@
 #pragma once
 
 // A block's parameter changes as a VST3 host hands them to a plug-in: one queue of points per
-// parameter, each point a sample offset in the block and a normalised value.
+// parameter, each point a sample offset in the block and a normalised value. Also as a careless
+// or hostile host hands them: queues that claim more points than they give, points that read
+// differently each time they are asked for, more queues than there are parameters. Every call
+// the plug-in makes is counted, so a test can bound the work a block causes by what it asked for
+// rather than by how long it took.
 
 #include <juce_core/juce_core.h>
 
 #define JUCE_VST3HEADERS_INCLUDE_HEADERS_ONLY 1
 #include <juce_audio_processors/format_types/juce_VST3Headers.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -21,9 +26,27 @@ namespace vst3_host
         // offsets, and a careless one does not.
         void add (Steinberg::Vst::ParamID id, Steinberg::int32 offset, double value);
 
+        // What a scripted queue answers when asked for a point: given the index asked for and how
+        // many times the queue has been asked before, it sets the offset and value and says
+        // whether it gives the point.
+        using PointScript = std::function<bool (Steinberg::int32 index, long timesAsked,
+                                                Steinberg::int32& offset, double& value)>;
+
+        // A queue of its own for the parameter, that claims this many points and answers as the
+        // script says.
+        void addScripted (Steinberg::Vst::ParamID id, Steinberg::int32 claimedPoints, PointScript script);
+
+        // The host claims this many queues, handing out the ones added in turn (0: as many as
+        // were added).
+        Steinberg::int32 claimedQueues = 0;
+
         void clear() { queues.clear(); }
 
-        Steinberg::int32 PLUGIN_API getParameterCount() override { return (Steinberg::int32) queues.size(); }
+        // How often the plug-in asked for a point, and for a queue.
+        long getPointCalls() const;
+        long getParameterDataCalls = 0;
+
+        Steinberg::int32 PLUGIN_API getParameterCount() override;
         Steinberg::Vst::IParamValueQueue* PLUGIN_API getParameterData (Steinberg::int32 index) override;
         Steinberg::Vst::IParamValueQueue* PLUGIN_API addParameterData (const Steinberg::Vst::ParamID& id,
                                                                        Steinberg::int32& index) override;
@@ -36,10 +59,11 @@ namespace vst3_host
         class Queue final : public Steinberg::Vst::IParamValueQueue
         {
         public:
-            explicit Queue (Steinberg::Vst::ParamID idIn) : id (idIn) {}
+            Queue (Steinberg::Vst::ParamID idIn, Steinberg::int32 claimed = 0, PointScript scriptIn = {})
+                : id (idIn), claimedPoints (claimed), script (std::move (scriptIn)) {}
 
             Steinberg::Vst::ParamID PLUGIN_API getParameterId() override { return id; }
-            Steinberg::int32 PLUGIN_API getPointCount() override { return (Steinberg::int32) points.size(); }
+            Steinberg::int32 PLUGIN_API getPointCount() override;
             Steinberg::tresult PLUGIN_API getPoint (Steinberg::int32 index, Steinberg::int32& offset,
                                                     Steinberg::Vst::ParamValue& value) override;
             Steinberg::tresult PLUGIN_API addPoint (Steinberg::int32 offset, Steinberg::Vst::ParamValue value,
@@ -49,9 +73,14 @@ namespace vst3_host
             Steinberg::uint32 PLUGIN_API addRef() override  { return 1; }
             Steinberg::uint32 PLUGIN_API release() override { return 1; }
 
+            bool isScripted() const { return script != nullptr; }
+            long timesAsked = 0;
+
         private:
             Steinberg::Vst::ParamID id;
             std::vector<std::pair<Steinberg::int32, double>> points;
+            Steinberg::int32 claimedPoints;
+            PointScript script;
         };
 
         std::vector<std::unique_ptr<Queue>> queues;
