@@ -5,6 +5,7 @@
 #include <lv2/buf-size/buf-size.h>
 #include <lv2/parameters/parameters.h>
 #include <lv2/patch/patch.h>
+#include <lv2/time/time.h>
 
 #include <algorithm>
 #include <cstring>
@@ -68,7 +69,7 @@ namespace lv2_host
     //==============================================================================
     Plugin::Plugin (World& w, double sampleRate, int maxBlockSize)
         : world (w), control (std::make_unique<AtomBuffer>()), notify (std::make_unique<AtomBuffer>()),
-          maxBlock (maxBlockSize), blockLengths { 1, maxBlockSize }, rateOption ((float) sampleRate)
+          blockLengths { 1, maxBlockSize }, rateOption ((float) sampleRate)
     {
         if (world.plugin() == nullptr)
             return;
@@ -135,6 +136,11 @@ namespace lv2_host
         pending.push_back ({ frame, id, realValue });
     }
 
+    void Plugin::setTransport (int64_t frame, float speed, float beatsPerMinute, double beat)
+    {
+        transport = Transport { frame, speed, beatsPerMinute, beat };
+    }
+
     void Plugin::run (float* left, float* right, int numSamples)
     {
         float* channels[] { left, right };
@@ -143,7 +149,6 @@ namespace lv2_host
 
     void Plugin::run (const float* const* inputs, float* const* outputs, int numSamples)
     {
-        jassert (numSamples <= maxBlock);
         std::stable_sort (pending.begin(), pending.end(), [] (auto& a, auto& b) { return a.frame < b.frame; });
 
         LV2_Atom_Forge forge;
@@ -151,6 +156,22 @@ namespace lv2_host
         lv2_atom_forge_set_buffer (&forge, reinterpret_cast<uint8_t*> (control->bytes), atomCapacity);
         LV2_Atom_Forge_Frame sequence;
         lv2_atom_forge_sequence_head (&forge, &sequence, 0);
+        if (transport)
+        {
+            lv2_atom_forge_frame_time (&forge, 0);
+            LV2_Atom_Forge_Frame object;
+            lv2_atom_forge_object (&forge, &object, 0, urids.map (LV2_TIME__Position));
+            lv2_atom_forge_key (&forge, urids.map (LV2_TIME__frame));
+            lv2_atom_forge_long (&forge, transport->frame);
+            lv2_atom_forge_key (&forge, urids.map (LV2_TIME__speed));
+            lv2_atom_forge_float (&forge, transport->speed);
+            lv2_atom_forge_key (&forge, urids.map (LV2_TIME__beatsPerMinute));
+            lv2_atom_forge_float (&forge, transport->beatsPerMinute);
+            lv2_atom_forge_key (&forge, urids.map (LV2_TIME__beat));
+            lv2_atom_forge_double (&forge, transport->beat);
+            lv2_atom_forge_pop (&forge, &object);
+            transport.reset();
+        }
         for (const auto& e : pending)
         {
             lv2_atom_forge_frame_time (&forge, e.frame);

@@ -19,6 +19,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -97,10 +98,15 @@ namespace lv2_host
         // A parameter change in the next block, by real value (as LV2 carries it), at this frame.
         void setParameter (const juce::String& id, float realValue, int frame = 0);
 
+        // The host's transport in the next block, at its first frame (a time:Position): the
+        // timeline's frame, its speed (1 playing, 0 stopped), the tempo and the beat.
+        void setTransport (int64_t frame, float speed, float beatsPerMinute, double beat);
+
         // Runs one block in place (one buffer per channel), with the changes set since the last.
         void run (float* left, float* right, int numSamples);
 
-        // Runs one block with separate input and output buffers.
+        // Runs one block with separate input and output buffers. Any of them may be null, and the
+        // block longer than the longest announced, as a careless host runs one.
         void run (const float* const* inputs, float* const* outputs, int numSamples);
 
         // The enabled port (1: processing, 0: bypassed), as hosts with a bypass button set it.
@@ -147,11 +153,18 @@ namespace lv2_host
         };
         std::vector<Event> pending;
 
+        struct Transport
+        {
+            int64_t frame;
+            float speed, beatsPerMinute;
+            double beat;
+        };
+        std::optional<Transport> transport;
+
         static constexpr uint32_t atomCapacity = 16384;
         struct alignas (8) AtomBuffer { unsigned char bytes[atomCapacity]; };
         std::unique_ptr<AtomBuffer> control, notify;
         float latency = 0.0f, freeWheeling = 0.0f;
-        int maxBlock;
 
         // What the plug-in is instantiated with; it may keep pointers to any of it.
         int32_t blockLengths[2];
