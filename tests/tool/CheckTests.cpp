@@ -1,24 +1,26 @@
-// zunbel check: each stereo fault found with its evidence and nothing else, mended by --fix;
-// loudness and true peak against the figures of the EBU's test signals; the plug-in's own meter
-// values; the JSON and CSV that programs read; what a damaged, empty, mono or multichannel file gets.
+// zunbel check's measurements and reports: loudness and true peak against the figures of the
+// EBU's test signals; the plug-in's own meter values; figures that do not exist shown as such;
+// the JSON and CSV that programs read; exit codes; what a damaged, cut-short, 64-bit, empty, mono
+// or multichannel file gets; and the picture.
 
 #include <gtest/gtest.h>
 
-#include "ToolTestSupport.h"
+#include "CheckTestSupport.h"
+#include "MixFixtures.h"
 
 #include "TamskZunbelProcessor.h"
 
 #include <cmath>
-#include <functional>
 
 using namespace tool_testing;
+using namespace check_testing;
 
 namespace
 {
     constexpr double rate = 48000.0;
+    const int fileLength = (int) rate * 4;
 
-    // Stereo noise whose channels share part of their signal: correlation about +0.67, as a
-    // healthy mix might be.
+    // Stereo noise whose channels share part of their signal: correlation about +0.67.
     juce::AudioBuffer<float> healthyStereo (int numSamples, unsigned seed = 7)
     {
         juce::Random random ((juce::int64) seed);
@@ -32,6 +34,11 @@ namespace
         return audio;
     }
 
+    juce::AudioBuffer<float> mix (unsigned seed)
+    {
+        return mix_fixtures::makeMix ((double) fileLength / rate, seed, {});
+    }
+
     // A sine on every channel, amplitude in dBFS, from 'start' for 'length' samples.
     void addSine (juce::AudioBuffer<float>& audio, double hz, double dbfs, int start, int length, double phase = 0.0)
     {
@@ -41,172 +48,17 @@ namespace
                 audio.addSample (channel, i, (float) (amplitude * std::sin (juce::MathConstants<double>::twoPi * hz * i / rate + phase)));
     }
 
-    juce::var parse (const juce::String& line)
-    {
-        const auto value = juce::JSON::parse (line);
-        EXPECT_TRUE (value.isObject()) << line;
-        return value;
-    }
-
-    // The tool's JSON lines, by file name.
-    std::map<juce::String, juce::var> checkJson (const juce::StringArray& arguments, int expectedExit, juce::String* output = nullptr)
-    {
-        auto words = juce::StringArray { "check", "--json" };
-        words.addArray (arguments);
-        const auto run = runTool (words, juce::ChildProcess::wantStdOut);
-        EXPECT_EQ (run.exitCode, expectedExit) << run.output;
-        if (output != nullptr)
-            *output = run.output;
-
-        std::map<juce::String, juce::var> byName;
-        for (const auto& line : juce::StringArray::fromLines (run.output.trim()))
-        {
-            const auto object = parse (line);
-            byName[juce::File (object["file"].toString()).getFileName()] = object;
-        }
-        return byName;
-    }
-
-    juce::StringArray findingIds (const juce::var& findings)
-    {
-        juce::StringArray ids;
-        if (auto* list = findings.getArray())
-            for (const auto& finding : *list)
-                ids.add (finding["id"].toString());
-        return ids;
-    }
-
-    const juce::var& findingNamed (const juce::var& object, const juce::String& id)
-    {
-        static const juce::var none;
-        for (const auto& finding : *object["findings"].getArray())
-            if (finding["id"] == id)
-                return finding;
-        return none;
-    }
-
-    double stereoFigure (const juce::var& object, const char* name)
-    {
-        return (double) object["stereo"][name];
-    }
-
     double channelFigure (const juce::var& object, int channel, const char* name)
     {
         return (double) object["channel"][channel][name];
     }
 
-    struct Fault
+    juce::StringArray namesOf (const juce::var& value)
     {
-        const char* name;
-        std::function<void (juce::AudioBuffer<float>&)> make;   // from healthy stereo
-        juce::StringArray found;                                 // exactly these
-        std::function<void (const juce::var&)> evidence;
-        juce::StringArray afterFix;                              // what a check of --fix's output finds
-    };
-
-    const int faultLength = (int) rate * 3;
-
-    std::vector<Fault> faults()
-    {
-        return {
-            { "clean.wav", [] (auto&) {}, {}, [] (const juce::var& o)
-              {
-                  EXPECT_NEAR (stereoFigure (o, "correlation"), 0.66, 0.05);
-                  EXPECT_TRUE (o["mended"].isVoid());
-              }, {} },
-            { "inverted.wav", [] (auto& a) { a.applyGain (1, 0, a.getNumSamples(), -1.0f); }, { "polarity-inverted" },
-              [] (const juce::var& o)
-              {
-                  EXPECT_NEAR (stereoFigure (o, "correlation"), -0.66, 0.05);
-                  EXPECT_EQ (stereoFigure (o, "window_share_below_zero"), 1.0);
-                  EXPECT_EQ (findingNamed (o, "polarity-inverted")["preset"].toString(), "Polarity R");
-              }, {} },
-            { "identical.wav", [] (auto& a) { a.copyFrom (1, 0, a, 0, 0, a.getNumSamples()); }, { "identical-channels" },
-              [] (const juce::var& o) { EXPECT_LE (stereoFigure (o, "width_db"), -90.0); }, {} },
-            { "one-silent.wav", [] (auto& a) { a.clear (1, 0, a.getNumSamples()); }, { "one-channel-silent" },
-              [] (const juce::var& o) { EXPECT_LE (channelFigure (o, 1, "rms_dbfs"), -100.0); },
-              { "identical-channels" } },   // both channels then carry the left one: mono, as it is
-            { "dc.wav", [] (auto& a) { for (int i = 0; i < a.getNumSamples(); ++i) a.addSample (0, i, 0.02f); }, { "dc-offset" },
-              [] (const juce::var& o) { EXPECT_NEAR (channelFigure (o, 0, "dc"), 0.02, 0.002); }, {} },
-            { "tilt.wav", [] (auto& a) { a.applyGain (0, 0, a.getNumSamples(), 0.5f); }, { "one-sided-balance" },
-              [] (const juce::var& o)
-              {
-                  EXPECT_NEAR (stereoFigure (o, "balance_db"), -6.02, 0.1);
-                  EXPECT_TRUE (o["fix"][0].toString().startsWith ("pan=-")) << o["fix"][0].toString();
-                  EXPECT_NEAR (o["fix"][0].toString().fromFirstOccurrenceOf ("=", false, false).getDoubleValue(), -50.0, 0.5);
-              }, {} },
-            { "bass-anti-phase.wav", [] (auto& a)
-              {
-                  a.applyGain (0.45f);   // in-phase highs and lows, under a 60 Hz tone in opposite phase
-                  for (int i = 0; i < a.getNumSamples(); ++i)
-                  {
-                      const auto bass = 0.4f * (float) std::sin (juce::MathConstants<double>::twoPi * 60.0 * i / rate);
-                      a.addSample (0, i, bass);
-                      a.addSample (1, i, -bass);
-                  }
-              }, { "mono-fold-loss" },
-              [] (const juce::var& o)
-              {
-                  EXPECT_LT (stereoFigure (o, "bass_correlation"), -0.9);
-                  EXPECT_GE ((double) o["mono_loss_lu"], 4.0);
-                  EXPECT_EQ (findingNamed (o, "mono-fold-loss")["preset"].toString(), "Bass mono 120 Hz");
-              }, {} },
-            { "clipped.wav", [] (auto& a)
-              {
-                  a.applyGain (4.0f);
-                  for (int channel = 0; channel < 2; ++channel)
-                      for (int i = 0; i < a.getNumSamples(); ++i)
-                          a.setSample (channel, i, juce::jlimit (-1.0f, 1.0f, a.getSample (channel, i)));
-              }, { "clipping" },
-              [] (const juce::var& o)
-              {
-                  EXPECT_GT ((int) o["channel"][0]["full_scale_samples"], 100);
-                  EXPECT_GT ((int) o["channel"][1]["clipped_runs"], 0);
-                  EXPECT_TRUE (findingNamed (o, "clipping")["fix"].getArray()->isEmpty());
-              }, {} },
-            { "lead-in.wav", [] (auto& a) { a.clear (0, (int) rate); }, { "silence-at-start" },
-              [] (const juce::var& o) { EXPECT_NEAR ((double) o["leading_silence_s"], 1.0, 0.001); }, {} },
-            { "tail.wav", [] (auto& a) { a.clear (a.getNumSamples() - (int) rate, (int) rate); }, { "silence-at-end" },
-              [] (const juce::var& o) { EXPECT_NEAR ((double) o["trailing_silence_s"], 1.0, 0.001); }, {} },
-        };
-    }
-
-    void writeFaults (const juce::File& folder)
-    {
-        for (const auto& fault : faults())
-        {
-            auto audio = healthyStereo (faultLength);
-            fault.make (audio);
-            writeAudio (folder.getChildFile (fault.name), audio, rate);
-        }
-    }
-}
-
-TEST (ToolCheck, EachFaultIsFoundWithItsEvidenceAndNothingElseAndTheFixMendsIt)
-{
-    TempFolder temp;
-    const auto in = temp["in"], out = temp["out"];
-    in.createDirectory();
-    writeFaults (in);
-
-    const auto checks = checkJson ({ in.getFullPathName(), "--fix", out.getFullPathName(), "-j", "2", "--fail-on", "none" }, 0);
-    ASSERT_EQ (checks.size(), faults().size());
-
-    for (const auto& fault : faults())
-    {
-        SCOPED_TRACE (fault.name);
-        const auto& object = checks.at (fault.name);
-        EXPECT_EQ (findingIds (object["findings"]), fault.found);
-        fault.evidence (object);
-
-        const auto& mended = object["mended"];
-        const bool mendable = object["fix"].getArray()->size() > 0;
-        EXPECT_EQ (out.getChildFile (fault.name).existsAsFile(), mendable);
-        if (mendable)
-        {
-            EXPECT_TRUE (mended["error"].isVoid()) << mended["error"].toString();
-            EXPECT_EQ (findingIds (mended["findings"]), fault.afterFix);
-        }
+        juce::StringArray names;
+        for (const auto& property : value.getDynamicObject()->getProperties())
+            names.add (property.name.toString());
+        return names;
     }
 }
 
@@ -273,50 +125,96 @@ TEST (ToolCheck, LoudnessAndTruePeakReadTheFiguresTheEbuTestSignalsDefine)
 }
 
 // The correlation and peaks the check reports as the plug-in's meters are the values the plug-in
-// itself publishes for the same audio in blocks of the same size, to the last bit.
+// itself publishes for the same audio in blocks of the same size, to the last bit, keeping its
+// own conventions where the check's figures have none: 1.0 without signal, peaks at -100 dB.
 TEST (ToolCheck, MeterFiguresAreThePluginsOwn)
 {
     TempFolder temp;
-    auto audio = healthyStereo ((int) rate * 2, 3);
-    for (int i = (int) rate; i < audio.getNumSamples(); ++i)
-        audio.setSample (1, i, -0.8f * audio.getSample (1, i));   // a second half in opposite phase
-    writeAudio (temp["a.wav"], audio, rate);
+    auto turning = healthyStereo ((int) rate * 2, 3);
+    for (int i = (int) rate; i < turning.getNumSamples(); ++i)
+        turning.setSample (1, i, -0.8f * turning.getSample (1, i));   // a second half in opposite phase
+    writeAudio (temp["turning.wav"], turning, rate);
+    auto oneSided = healthyStereo ((int) rate, 4);
+    oneSided.clear (1, 0, oneSided.getNumSamples());
+    writeAudio (temp["one-sided.wav"], oneSided, rate);
 
-    for (const int blockSize : { 300, 512 })
-    {
-        SCOPED_TRACE (blockSize);
-        TamskZunbelProcessor processor;
-        processor.prepareToPlay (rate, blockSize);
-        juce::MidiBuffer midi;
-        float lowest = 1.0f, peaks[2] { -100.0f, -100.0f };
-        auto copy = audio;
-        for (int start = 0; start < copy.getNumSamples(); start += blockSize)
+    for (const auto& [name, audio] : { std::pair { "turning.wav", &turning }, { "one-sided.wav", &oneSided } })
+        for (const int blockSize : { 300, 512 })
         {
-            juce::AudioBuffer<float> block (copy.getArrayOfWritePointers(), 2, start, std::min (blockSize, copy.getNumSamples() - start));
-            processor.processBlock (block, midi);
-            lowest = std::min (lowest, processor.correlation.load());
-            peaks[0] = std::max (peaks[0], processor.peakLeftDb.load());
-            peaks[1] = std::max (peaks[1], processor.peakRightDb.load());
-        }
+            SCOPED_TRACE (juce::String (name) + ", blocks of " + juce::String (blockSize));
+            TamskZunbelProcessor processor;
+            processor.prepareToPlay (rate, blockSize);
+            juce::MidiBuffer midi;
+            float lowest = 1.0f, peaks[2] { -100.0f, -100.0f };
+            auto copy = *audio;
+            for (int start = 0; start < copy.getNumSamples(); start += blockSize)
+            {
+                juce::AudioBuffer<float> block (copy.getArrayOfWritePointers(), 2, start, std::min (blockSize, copy.getNumSamples() - start));
+                processor.processBlock (block, midi);
+                lowest = std::min (lowest, processor.correlation.load());
+                peaks[0] = std::max (peaks[0], processor.peakLeftDb.load());
+                peaks[1] = std::max (peaks[1], processor.peakRightDb.load());
+            }
 
-        const auto stereo = checkJson ({ temp["a.wav"].getFullPathName(), "--block", juce::String (blockSize) }, 0).at ("a.wav")["stereo"];
-        EXPECT_EQ ((float) (double) stereo["meter_correlation"], processor.correlation.load());
-        EXPECT_EQ ((float) (double) stereo["meter_correlation_min"], lowest);
-        EXPECT_EQ ((float) (double) stereo["meter_peak_db"][0], peaks[0]);
-        EXPECT_EQ ((float) (double) stereo["meter_peak_db"][1], peaks[1]);
-    }
+            const auto stereo = checkJson ({ temp[name].getFullPathName(), "--block", juce::String (blockSize), "--fail-on", "none" }, 0)
+                                    .at (name)["stereo"];
+            EXPECT_EQ ((float) (double) stereo["meter_correlation"], processor.correlation.load());
+            EXPECT_EQ ((float) (double) stereo["meter_correlation_min"], lowest);
+            EXPECT_EQ ((float) (double) stereo["meter_peak_db"][0], peaks[0]);
+            EXPECT_EQ ((float) (double) stereo["meter_peak_db"][1], peaks[1]);
+        }
+}
+
+// What has no value is shown as having none: "–" for people and null for programs, never a
+// number that reads as measured; levels that exist share one floor, -120 dB.
+TEST (ToolCheck, UndefinedFiguresAreDashesAndNullsAndLevelsShareOneFloor)
+{
+    TempFolder temp;
+    auto silentRight = healthyStereo ((int) rate * 4);
+    silentRight.clear (1, 0, silentRight.getNumSamples());
+    writeAudio (temp["silent-right.wav"], silentRight, rate);
+    writeAudio (temp["short.wav"], healthyStereo ((int) rate * 2), rate);
+    writeAudio (temp["empty.wav"], juce::AudioBuffer<float> (2, 0), rate);
+    auto faint = healthyStereo ((int) rate * 4);
+    faint.applyGain (1, 0, faint.getNumSamples(), 1.0e-7f);   // the right channel far below -120 dBFS, not silent
+    writeAudio (temp["faint-right.wav"], faint, rate);
+
+    const auto checks = checkJson ({ temp.folder.getFullPathName(), "--fail-on", "none" }, 0);
+
+    const auto& silent = checks.at ("silent-right.wav");
+    for (const auto* figure : { "sample_peak_dbfs", "true_peak_dbtp", "dc_dbfs", "rms_dbfs" })
+        EXPECT_TRUE (silent["channel"][1][figure].isVoid()) << figure;
+    for (const auto* figure : { "correlation", "window_correlation_min", "window_share_below_zero", "balance_db", "bass_correlation" })
+        EXPECT_TRUE (silent["stereo"][figure].isVoid()) << figure;
+    EXPECT_EQ ((double) silent["stereo"]["meter_correlation"], 1.0);   // the meter's own convention
+    EXPECT_EQ ((double) silent["stereo"]["meter_peak_db"][1], -100.0);
+
+    EXPECT_TRUE (checks.at ("short.wav")["loudness_range_lu"].isVoid());
+    EXPECT_FALSE (checks.at ("silent-right.wav")["loudness_range_lu"].isVoid());
+    EXPECT_TRUE (checks.at ("empty.wav")["stereo"]["correlation"].isVoid());
+    EXPECT_TRUE (checks.at ("empty.wav")["integrated_lufs"].isVoid());
+
+    for (const auto* figure : { "sample_peak_dbfs", "rms_dbfs" })
+        EXPECT_EQ (channelFigure (checks.at ("faint-right.wav"), 1, figure), -120.0) << figure;
+
+    const auto text = runTool ({ "check", temp["silent-right.wav"].getFullPathName(), temp["short.wav"].getFullPathName(), "--fail-on", "none" });
+    const auto dash = juce::String::fromUTF8 ("\xe2\x80\x93");
+    EXPECT_TRUE (text.output.contains ("  correlation " + dash + " (400 ms: lowest " + dash + ", below 0 " + dash + "), below 120 Hz " + dash))
+        << text.output;
+    EXPECT_TRUE (text.output.contains ("short.wav: 48000 Hz stereo, 2.00 s; ") && text.output.contains (", range " + dash + " LU, "))
+        << text.output;
 }
 
 TEST (ToolCheck, ExitStatusGatesOnTheWorstFindingAtOrAboveFailOn)
 {
     TempFolder temp;
-    auto tilted = healthyStereo (faultLength);
-    tilted.applyGain (0, 0, faultLength, 0.5f);   // a warning
+    auto tilted = mix (30);
+    tilted.applyGain (0, 0, tilted.getNumSamples(), 0.5f);   // a warning
     writeAudio (temp["tilt.wav"], tilted, rate);
-    auto inverted = healthyStereo (faultLength);
-    inverted.applyGain (1, 0, faultLength, -1.0f);   // an error
+    auto inverted = mix (31);
+    inverted.applyGain (1, 0, inverted.getNumSamples(), -1.0f);   // an error
     writeAudio (temp["inverted.wav"], inverted, rate);
-    writeAudio (temp["clean.wav"], healthyStereo (faultLength), rate);
+    writeAudio (temp["clean.wav"], mix (32), rate);
 
     struct Case { const char* file; const char* failOn; int exit; };
     const Case cases[] = {
@@ -341,53 +239,58 @@ TEST (ToolCheck, ExitStatusGatesOnTheWorstFindingAtOrAboveFailOn)
     EXPECT_TRUE (wrong.output.contains ("--fail-on takes info, warning, error or none")) << wrong.output;
 }
 
-// The summary people read: one line a finding, worst first, with the options that mend it.
-TEST (ToolCheck, SummaryPutsTheWorstFindingFirstWithItsMend)
+// The summary people read: one line a finding, worst first, with the options that mend it, and
+// after --fix what went and the proof.
+TEST (ToolCheck, SummaryPutsTheWorstFindingFirstWithItsMendAndTheProof)
 {
     TempFolder temp;
-    auto audio = healthyStereo (faultLength);
-    audio.applyGain (1, 0, faultLength, -1.0f);
-    for (int i = 0; i < faultLength; ++i)
+    auto audio = mix (33);
+    const auto length = audio.getNumSamples();
+    audio.applyGain (1, 0, length, -1.0f);
+    for (int i = 0; i < length; ++i)
         audio.addSample (1, i, 0.02f);
     audio.clear (0, (int) rate);
     writeAudio (temp["a.wav"], audio, rate);
 
-    const auto run = runTool ({ "check", temp["a.wav"].getFullPathName() });
+    const auto run = runTool ({ "check", temp["a.wav"].getFullPathName(), "--fix", temp["out"].getFullPathName() });
     EXPECT_EQ (run.exitCode, 5);
     const auto lines = juce::StringArray::fromLines (run.output.trim());
-    ASSERT_EQ (lines.size(), 6) << run.output;
-    EXPECT_TRUE (lines[0].startsWith ("a.wav: 48000 Hz stereo, 3.00 s; ")) << lines[0];
+    ASSERT_EQ (lines.size(), 8) << run.output;
+    EXPECT_TRUE (lines[0].startsWith ("a.wav: 48000 Hz stereo, 4.00 s; ")) << lines[0];
     EXPECT_TRUE (lines[2].startsWith ("  error    polarity-inverted: ")) << lines[2];
     EXPECT_TRUE (lines[2].endsWith ("-> --set invertR=on (preset \"Polarity R\")")) << lines[2];
-    EXPECT_TRUE (lines[3].startsWith ("  warning  dc-offset: DC offset R +0.013")) << lines[3];
+    EXPECT_TRUE (lines[3].startsWith ("  warning  dc-offset: DC offset R +0.0150")) << lines[3];   // the first second is silent
     EXPECT_TRUE (lines[4].startsWith ("  info     silence-at-start: ")) << lines[4];
     EXPECT_EQ (lines[5], "  mend what can be mended: zunbel render \"a.wav\" OUT --set invertR=on --set dc=on");
+    EXPECT_EQ (lines[6], "  mended into " + temp["out"].getChildFile ("a.wav").getFullPathName()
+                             + " with --set invertR=on --set dc=on: gone polarity-inverted, dc-offset; not mended (no setting mends it) silence-at-start");
+    EXPECT_EQ (lines[7], "    proven: every octave band and the loudness within 1 dB of the original");
 }
 
 // The fields programs read, by name: a change here breaks someone's pipeline.
 TEST (ToolCheck, JsonAndCsvKeepTheirDocumentedFields)
 {
     TempFolder temp;
-    writeAudio (temp["a.wav"], healthyStereo (faultLength), rate);
-    auto tilted = healthyStereo (faultLength);
-    tilted.applyGain (0, 0, faultLength, 0.5f);
+    writeAudio (temp["a.wav"], mix (34), rate);
+    auto tilted = mix (35);
+    tilted.applyGain (0, 0, tilted.getNumSamples(), 0.5f);
     writeAudio (temp["b, tilted.wav"], tilted, rate);
 
-    const auto object = checkJson ({ temp["a.wav"].getFullPathName() }, 0).at ("a.wav");
-    auto namesOf = [] (const juce::var& value)
-    {
-        juce::StringArray names;
-        for (const auto& property : value.getDynamicObject()->getProperties())
-            names.add (property.name.toString());
-        return names.joinIntoString (" ");
-    };
-    EXPECT_EQ (namesOf (object), "file error sample_rate channels frames seconds integrated_lufs loudness_range_lu mono_fold_lufs "
-                                 "mono_loss_lu mono_fold_silent channel stereo leading_silence_s trailing_silence_s findings fix mended");
-    EXPECT_EQ (namesOf (object["channel"][0]), "sample_peak_dbfs true_peak_dbtp dc dc_dbfs rms_dbfs full_scale_samples clipped_runs overs");
-    EXPECT_EQ (namesOf (object["stereo"]), "correlation window_correlation_min window_share_below_zero balance_db width_db bass_split_hz "
-                                           "bass_correlation meter_correlation meter_correlation_min meter_peak_db");
+    const auto object = checkJson ({ temp["b, tilted.wav"].getFullPathName(), "--fix", temp["out"].getFullPathName() }, 0).at ("b, tilted.wav");
+    EXPECT_EQ (namesOf (object).joinIntoString (" "),
+               "file error sample_rate channels frames declared_frames seconds integrated_lufs loudness_range_lu mono_fold_lufs "
+               "mono_loss_lu mono_fold_silent inverted_fold_lufs channel stereo leading_silence_s trailing_silence_s findings fix mended");
+    EXPECT_EQ (namesOf (object["channel"][0]).joinIntoString (" "),
+               "sample_peak_dbfs true_peak_dbtp dc dc_dbfs rms_dbfs full_scale_samples clipped_runs flat_top_run overs");
+    EXPECT_EQ (namesOf (object["stereo"]).joinIntoString (" "),
+               "correlation window_correlation_min window_share_below_zero balance_db width_db bass_split_hz bass_correlation "
+               "bass_window_share_below_zero treble_correlation meter_correlation meter_correlation_min meter_peak_db");
+    EXPECT_EQ (namesOf (object["findings"][0]).joinIntoString (" "), "id severity evidence fix preset");
+    EXPECT_EQ (namesOf (object["mended"]).joinIntoString (" "),
+               "output settings error findings proven loudness_change_lu level_change_on_purpose problems written_as");
 
-    const auto csv = runTool ({ "check", "--csv", temp.folder.getFullPathName() }, juce::ChildProcess::wantStdOut);
+    const auto csv = runTool ({ "check", "--csv", temp["a.wav"].getFullPathName(), temp["b, tilted.wav"].getFullPathName() },
+                              juce::ChildProcess::wantStdOut);
     EXPECT_EQ (csv.exitCode, 0) << csv.output;
     const auto rows = juce::StringArray::fromLines (csv.output.trim());
     ASSERT_EQ (rows.size(), 3) << csv.output;
@@ -395,7 +298,7 @@ TEST (ToolCheck, JsonAndCsvKeepTheirDocumentedFields)
                         "true_peak_l_dbtp,true_peak_r_dbtp,dc_l_dbfs,dc_r_dbfs,rms_l_dbfs,rms_r_dbfs,"
                         "correlation,window_correlation_min,window_share_below_zero,balance_db,width_db,bass_correlation,"
                         "worst_severity,findings,fix");
-    EXPECT_TRUE (rows[2].startsWith ("\"" + temp["b, tilted.wav"].getFullPathName() + "\",,48000,2,3.000,")) << rows[2];
+    EXPECT_TRUE (rows[2].startsWith ("\"" + temp["b, tilted.wav"].getFullPathName() + "\",,48000,2,4.000,")) << rows[2];
     EXPECT_TRUE (rows[2].contains (",warning,one-sided-balance,pan=-")) << rows[2];
     const auto columns = juce::StringArray::fromTokens (rows[0], ",", "").size();
     EXPECT_EQ (juce::StringArray::fromTokens (rows[1], ",", "").size(), columns) << rows[1];
@@ -406,18 +309,18 @@ TEST (ToolCheck, JsonAndCsvKeepTheirDocumentedFields)
 TEST (ToolCheck, DamagedEmptyMonoAndMultichannelFiles)
 {
     TempFolder temp;
-    writeAudio (temp["a-good.wav"], healthyStereo (faultLength), rate);
+    writeAudio (temp["a-good.wav"], mix (36), rate);
     temp["b-damaged.wav"].replaceWithText ("RIFF, but nothing a reader takes for audio");
     writeAudio (temp["c-empty.wav"], juce::AudioBuffer<float> (2, 0), rate);
-    auto mono = healthyStereo (faultLength);
-    mono.setSize (1, faultLength, true);
-    for (int i = 0; i < faultLength; ++i)
+    auto mono = mix (37);
+    mono.setSize (1, mono.getNumSamples(), true);
+    for (int i = 0; i < mono.getNumSamples(); ++i)
         mono.addSample (0, i, 0.02f);
     writeAudio (temp["d-mono.wav"], mono, rate);
-    auto three = healthyStereo (faultLength);
-    three.setSize (3, faultLength, true);
-    three.clear (2, 0, faultLength);
-    three.applyGain (1, 0, faultLength, -1.0f);
+    auto three = mix (38);
+    three.setSize (3, three.getNumSamples(), true);
+    three.clear (2, 0, three.getNumSamples());
+    three.applyGain (1, 0, three.getNumSamples(), -1.0f);
     writeAudio (temp["e-three.wav"], three, rate);
 
     juce::String output;
@@ -440,46 +343,120 @@ TEST (ToolCheck, DamagedEmptyMonoAndMultichannelFiles)
     const auto text = runTool ({ "check", temp.folder.getFullPathName(), "--fix", temp["out"].getFullPathName() });
     EXPECT_EQ (text.exitCode, 3);
     EXPECT_TRUE (text.output.contains ("zunbel: b-damaged.wav: cannot read ")) << text.output;
-    EXPECT_TRUE (text.output.contains ("d-mono.wav: 48000 Hz mono, 3.00 s")) << text.output;
-    EXPECT_TRUE (text.output.contains ("e-three.wav: 48000 Hz 3 channels (the first two checked), 3.00 s")) << text.output;
+    EXPECT_TRUE (text.output.contains ("d-mono.wav: 48000 Hz mono, 4.00 s")) << text.output;
+    EXPECT_TRUE (text.output.contains ("e-three.wav: 48000 Hz 3 channels (the first two checked), 4.00 s")) << text.output;
     EXPECT_TRUE (text.output.contains ("  not mended: the plug-in renders stereo files only")) << text.output;
     EXPECT_FALSE (temp["out"].getChildFile ("d-mono.wav").exists());
 }
 
-// The picture shows what the summary says: the correlation below zero where a channel turns
-// over, and a goniometer whose density lies on the mid axis for identical channels, off it for
-// real stereo.
-TEST (ToolCheck, PictureShowsTheInvertedStretchAndTheStereoSpread)
+// A file whose audio data stops before its header says is damaged, however the framework would
+// read it (as silence); asked to, the check reads what is there and says it is cut short.
+TEST (ToolCheck, FileCutShortIsDamagedUnlessAskedToReadWhatIsThere)
 {
     TempFolder temp;
-    auto turning = healthyStereo (faultLength);
-    turning.applyGain (1, faultLength / 2, faultLength / 2, -1.0f);   // the right channel turns over halfway
+    const auto audio = mix (39);
+    struct Case { const char* name; int bits; };
+    const Case cases[] = { { "float.wav", 32 }, { "16-bit.wav", 16 }, { "24-bit.aiff", 24 } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto whole = temp[juce::String ("whole-") + c.name], cut = temp[c.name];
+        writeAudio (whole, audio, rate, c.bits);
+        juce::MemoryBlock bytes;
+        whole.loadFileAsData (bytes);
+        ASSERT_TRUE (cut.replaceWithData (bytes.getData(), bytes.getSize() / 5));   // a fifth of it, its header unchanged
+
+        const auto refused = runTool ({ "check", cut.getFullPathName() });
+        EXPECT_EQ (refused.exitCode, 3);
+        EXPECT_TRUE (refused.output.startsWith ("zunbel: " + juce::String (c.name) + ": damaged: its audio data stops after 0.")) << refused.output;
+        EXPECT_EQ (juce::StringArray::fromLines (refused.output.trim()).size(), 1) << refused.output;
+        EXPECT_TRUE (refused.output.contains (" of the 4.00 s its header announces (the file was cut short); --read-truncated checks what is there"))
+            << refused.output;
+
+        const auto object = checkJson ({ cut.getFullPathName(), "--read-truncated", "--fail-on", "none" }, 0).at (c.name);
+        EXPECT_EQ (findingIds (object["findings"])[0], "truncated");
+        EXPECT_LT ((double) object["seconds"], 0.81);
+        EXPECT_EQ ((int) object["declared_frames"], audio.getNumSamples());
+        EXPECT_FALSE (findingIds (object["findings"]).contains ("silence-at-end"));   // no made-up silence
+    }
+}
+
+// WAV of 64-bit floating-point samples, which the framework does not read, is checked as any other.
+TEST (ToolCheck, Float64WavIsRead)
+{
+    TempFolder temp;
+    auto audio = mix (40);
+    audio.applyGain (1, 0, audio.getNumSamples(), -1.0f);
+    writeFloat64Wav (temp["double.wav"], audio, rate);
+    writeAudio (temp["float.wav"], audio, rate);
+
+    const auto checks = checkJson ({ temp["double.wav"].getFullPathName(), temp["float.wav"].getFullPathName(), "--fail-on", "none" }, 0);
+    const auto& double64 = checks.at ("double.wav");
+    const auto& float32 = checks.at ("float.wav");
+    EXPECT_EQ (findingIds (double64["findings"]), juce::StringArray { "polarity-inverted" });
+    for (const auto* figure : { "integrated_lufs", "frames", "mono_loss_lu" })
+        EXPECT_EQ (double64[figure].toString(), float32[figure].toString()) << figure;
+}
+
+// The picture shows what the summary says, the way engineers read such pictures: a goniometer
+// with mid upwards, left content leaning up and to the left and identical channels on the M line
+// over its guide; the correlation below zero where a channel turns over; a time axis; and the
+// stretches with flat tops marked on it.
+TEST (ToolCheck, PictureDrawsTheGoniometerTheUsualWayWithScalesAndMarks)
+{
+    TempFolder temp;
+    auto turning = healthyStereo (fileLength);
+    turning.applyGain (1, fileLength / 2, fileLength / 2, -1.0f);   // the right channel turns over halfway
     writeAudio (temp["turning.wav"], turning, rate);
-    auto identical = healthyStereo (faultLength);
-    identical.copyFrom (1, 0, identical, 0, 0, faultLength);
+    auto identical = healthyStereo (fileLength);
+    identical.copyFrom (1, 0, identical, 0, 0, fileLength);
     writeAudio (temp["identical.wav"], identical, rate);
+    auto leftOnly = healthyStereo (fileLength);
+    leftOnly.applyGain (1, 0, fileLength, 0.02f);   // nearly all on the left
+    writeAudio (temp["left.wav"], leftOnly, rate);
+    auto clipped = mix (41);
+    clipped.applyGain (4.0f);
+    for (int channel = 0; channel < 2; ++channel)
+        for (int i = fileLength / 2; i < fileLength; ++i)   // the second half clipped
+            clipped.setSample (channel, i, juce::jlimit (-1.0f, 1.0f, clipped.getSample (channel, i)));
+    for (int channel = 0; channel < 2; ++channel)
+        for (int i = 0; i < fileLength / 2; ++i)
+            clipped.setSample (channel, i, clipped.getSample (channel, i) * 0.2f);
+    writeAudio (temp["clipped.wav"], clipped, rate);
 
-    const auto run = runTool ({ "check", temp["turning.wav"].getFullPathName(), temp["identical.wav"].getFullPathName(),
-                                "--plot", temp["plots"].getFullPathName(), "--fail-on", "none" });
+    const auto run = runTool ({ "check", temp.folder.getFullPathName(), "--plot", temp["plots"].getFullPathName(), "--fail-on", "none" });
     ASSERT_EQ (run.exitCode, 0) << run.output;
+    const auto picture = [&] (const char* name) { return juce::ImageFileFormat::loadFrom (temp["plots"].getChildFile (name)); };
+    const auto turningPicture = picture ("turning.png"), identicalPicture = picture ("identical.png");
+    const auto leftPicture = picture ("left.png"), clippedPicture = picture ("clipped.png");
+    for (const auto* image : { &turningPicture, &identicalPicture, &leftPicture, &clippedPicture })
+        ASSERT_EQ (image->getBounds(), juce::Rectangle<int> (1200, 600));
 
-    const auto turningPicture = juce::ImageFileFormat::loadFrom (temp["plots"].getChildFile ("turning.png"));
-    const auto identicalPicture = juce::ImageFileFormat::loadFrom (temp["plots"].getChildFile ("identical.png"));
-    ASSERT_TRUE (turningPicture.isValid() && identicalPicture.isValid());
-    EXPECT_EQ (turningPicture.getBounds(), juce::Rectangle<int> (1200, 600));
+    const auto panel = juce::Colour (0xff0d0f18), warning = juce::Colour (0xffff5a36);
 
-    // The correlation panel (800 columns from x 40, zero at y 445): positive in the first half,
-    // marked in the warning colour below zero in the second.
-    const auto warning = juce::Colour (0xffff5a36);
-    const auto panel = juce::Colour (0xff0d0f18);
-    EXPECT_NE (turningPicture.getPixelAt (240, 440), panel);
-    EXPECT_EQ (turningPicture.getPixelAt (240, 455), panel);
-    EXPECT_EQ (turningPicture.getPixelAt (640, 455), warning);
-    EXPECT_EQ (turningPicture.getPixelAt (640, 440), panel);
+    // The correlation panel (800 columns from x 60, zero at y 350): above zero in the first half,
+    // below it in the warning colour in the second.
+    EXPECT_NE (turningPicture.getPixelAt (260, 345), panel);
+    EXPECT_EQ (turningPicture.getPixelAt (260, 356), panel);
+    EXPECT_EQ (turningPicture.getPixelAt (660, 356), warning);
+    EXPECT_EQ (turningPicture.getPixelAt (660, 345), panel);
 
-    // The goniometer (300 pixels square from 880, 70; the mid axis at x 1030, silence at y 220):
-    // identical channels light the mid axis near silence, where the axis alone is drawn elsewhere.
-    EXPECT_NE (identicalPicture.getPixelAt (1030, 215), identicalPicture.getPixelAt (1030, 100));
-    EXPECT_EQ (identicalPicture.getPixelAt (1045, 215), panel);
-    EXPECT_NE (turningPicture.getPixelAt (1045, 215), panel);
+    // The goniometer (270 pixels square from 905, 60; silence at its centre, 1040, 195): left
+    // content on the diagonal up and to the left of the centre, where the identical channels'
+    // picture shows the L guide alone, and not on the R diagonal; identical channels on the
+    // vertical line, lit where the guide alone is dim.
+    EXPECT_NE (leftPicture.getPixelAt (1040 - 10, 195 - 10), identicalPicture.getPixelAt (1040 - 10, 195 - 10));
+    EXPECT_EQ (leftPicture.getPixelAt (1040 + 10, 195 - 10), identicalPicture.getPixelAt (1040 + 10, 195 - 10));
+    EXPECT_NE (identicalPicture.getPixelAt (1040, 195 - 30), turningPicture.getPixelAt (1040, 60 + 5));
+    EXPECT_EQ (identicalPicture.getPixelAt (1040 + 15, 195 - 30), panel);
+
+    // The marks under the time axis (rows of 14 pixels from y 475, flat tops first): the
+    // clipped half marked, the clean half not; no marks for the clean files.
+    EXPECT_EQ (clippedPicture.getPixelAt (660, 482), warning);
+    EXPECT_EQ (clippedPicture.getPixelAt (260, 482), panel);
+    EXPECT_EQ (identicalPicture.getPixelAt (660, 482), panel);
+
+    // The time axis: a tick under the correlation panel at 0 s and at the end (4 s).
+    EXPECT_NE (turningPicture.getPixelAt (60, 433), turningPicture.getPixelAt (61, 433));
+    EXPECT_NE (turningPicture.getPixelAt (860, 433), turningPicture.getPixelAt (861, 433));
 }

@@ -44,3 +44,34 @@ TEST (ToolHelp, ManualPageDescribesEveryCommandAndOptionOfTheHelp)
                 EXPECT_TRUE (page.contains (word)) << "the manual page does not mention " << word;
     }
 }
+
+// The demo file's check, as the README and the manual page show it, is what the tool prints.
+TEST (ToolHelp, DocumentedCheckOfTheDemoFileIsWhatTheToolPrints)
+{
+    TempFolder temp;
+    ASSERT_EQ (runTool ({ "demo", "--dir", temp.folder.getFullPathName() }).exitCode, 0);
+    const auto run = runTool ({ "check", temp["demo-input.wav"].getFullPathName() }, juce::ChildProcess::wantStdOut);
+    EXPECT_EQ (run.exitCode, 5) << run.output;
+    const auto printed = juce::StringArray::fromLines (run.output.trim());
+
+    // The lines after the shell prompt, up to the block's end, without the block's indent.
+    const auto shown = [] (const juce::String& document, const juce::String& prompt, const juce::String& end)
+    {
+        const auto lines = juce::StringArray::fromLines (document);
+        juce::StringArray block;
+        const auto start = lines.indexOf (prompt, false, 0);
+        const auto indent = start < 0 ? 0 : lines[start].indexOf ("$");
+        for (int i = start + 1; start >= 0 && i < lines.size() && lines[i].trim() != end; ++i)
+            block.add (lines[i].substring (indent));
+        return block;
+    };
+
+    const auto readme = juce::File (ZUNBEL_README).loadFileAsString();
+    const auto readmeLines = juce::StringArray::fromLines (readme);
+    const auto promptLine = readmeLines[readmeLines.indexOf ("  $ zunbel check demo-input.wav")];
+    EXPECT_EQ (shown (readme, promptLine, "```"), printed);
+
+    const auto page = juce::File (ZUNBEL_MANUAL_PAGE).loadFileAsString().replace ("\\-", "-")
+                          .replace ("\\(en", juce::String::fromUTF8 ("\xe2\x80\x93"));
+    EXPECT_EQ (shown (page, "$ zunbel check demo-input.wav", ".ft"), printed);
+}

@@ -115,9 +115,8 @@ INSTANTIATE_TEST_SUITE_P (Tool, RenderAutomation, ::testing::ValuesIn (automatio
 TEST (ToolRender, FormatsFollowTheExtensions)
 {
     // The expected output comes from the input as the framework decodes it, so a lossy input
-    // is held to the same exactness as the others; it is written in the output's format and
-    // read back, so a 24-bit output must be the processor's samples rounded as that format
-    // rounds them, exactly.
+    // is held to the same exactness as the others: a float output must hold the processor's
+    // samples, a 24-bit one each of them rounded to the nearest step, exactly.
     struct Case { const char* in; const char* out; double rate; const char* formatName; unsigned int bits; };
     const Case cases[] = {
         { "in.wav", "out.wav", 96000.0, "WAV file", 32 },
@@ -147,9 +146,15 @@ TEST (ToolRender, FormatsFollowTheExtensions)
         EXPECT_EQ (reader->sampleRate, rate);
         EXPECT_EQ (reader->numChannels, 2u);
 
-        const auto expectedFile = temp["expected." + temp[c.out].getFileExtension().substring (1)];
-        writeAudio (expectedFile, renderInProcess (readAudio (temp[c.in]), rate, 512, { { 0, ParamIDs::invertL, 1.0f } }), rate);
-        EXPECT_TRUE (sameSamples (readAudio (temp[c.out]), readAudio (expectedFile)));
+        auto expected = renderInProcess (readAudio (temp[c.in]), rate, 512, { { 0, ParamIDs::invertL, 1.0f } });
+        if (c.bits == 24)
+            for (int channel = 0; channel < 2; ++channel)
+                for (int i = 0; i < expected.getNumSamples(); ++i)
+                {
+                    const auto step = std::floor ((double) expected.getSample (channel, i) * 8388608.0 + 0.5);
+                    expected.setSample (channel, i, (float) (juce::jlimit (-8388608.0, 8388607.0, step) / 8388608.0));
+                }
+        EXPECT_TRUE (sameSamples (readAudio (temp[c.out]), expected));
     }
 }
 

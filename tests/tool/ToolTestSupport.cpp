@@ -69,7 +69,7 @@ namespace tool_testing
         return files;
     }
 
-    void writeAudio (const juce::File& file, const juce::AudioBuffer<float>& audio, double sampleRate)
+    void writeAudio (const juce::File& file, const juce::AudioBuffer<float>& audio, double sampleRate, int bitsPerSample)
     {
         if (file.hasFileExtension ("mp3"))
         {
@@ -91,7 +91,8 @@ namespace tool_testing
         file.deleteFile();
         auto stream = std::make_unique<juce::FileOutputStream> (file);
         std::unique_ptr<juce::AudioFormatWriter> writer (format->createWriterFor (
-            stream.get(), sampleRate, (unsigned int) audio.getNumChannels(), file.hasFileExtension ("wav") ? 32 : 24, {}, 0));
+            stream.get(), sampleRate, (unsigned int) audio.getNumChannels(),
+            bitsPerSample > 0 ? bitsPerSample : (file.hasFileExtension ("wav") ? 32 : 24), {}, 0));
         ASSERT_NE (writer, nullptr);
         stream.release();
         ASSERT_TRUE (writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples()));

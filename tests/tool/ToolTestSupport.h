@@ -38,9 +38,10 @@ namespace tool_testing
         juce::File folder;
     };
 
-    // The format follows the extension; WAV is written as 32-bit float, AIFF and FLAC at 24 bits,
-    // Ogg Vorbis at the encoder's default quality and MP3 at 192 kbit/s.
-    void writeAudio (const juce::File& file, const juce::AudioBuffer<float>& audio, double sampleRate);
+    // The format follows the extension; WAV is written as 32-bit float, AIFF and FLAC at 24 bits
+    // (or at bitsPerSample, when given), Ogg Vorbis at the encoder's default quality and MP3 at
+    // 192 kbit/s.
+    void writeAudio (const juce::File& file, const juce::AudioBuffer<float>& audio, double sampleRate, int bitsPerSample = 0);
     juce::AudioBuffer<float> readAudio (const juce::File& file);
 
     // Stereo noise with a DC offset on the left, so every stage of the chain has work to do.

@@ -11,16 +11,24 @@ std::optional<Severity> severityNamed (const juce::String& name);
 
 struct Finding
 {
-    juce::String id;           // stable: polarity-inverted, one-channel-silent, identical-channels,
-                               // dc-offset, one-sided-balance, mono-fold-loss, clipping,
-                               // silence-at-start, silence-at-end, silent
+    juce::String id;           // stable: polarity-inverted, bass-out-of-phase, one-channel-silent,
+                               // identical-channels, dc-offset, one-sided-balance, mono-fold-loss,
+                               // clipping, true-peak, truncated, silence-at-start, silence-at-end, silent
     Severity severity = Severity::info;
     juce::String evidence;     // one sentence with the figures that show it
     juce::StringArray fix;     // "ID=VALUE" settings of the plug-in; empty when no setting mends it
     juce::String preset;       // the factory preset with exactly these settings, if any
+    juce::String levelChange;  // why the fix changes the level on purpose, if it does
 };
 
-std::vector<Finding> findingsFor (const Measurement& measurement);
+// The limits the rules take from the command line.
+struct FindingLimits
+{
+    double truePeakDb = -1.0;   // dBTP; a true peak above it is a finding
+};
 
-// The settings of all the findings together, each once, in the findings' order.
+std::vector<Finding> findingsFor (const Measurement& measurement, const FindingLimits& limits);
+
+// The settings of all the findings together, in the findings' order, each once; the gains of
+// several findings add up to one.
 juce::StringArray fixOf (const std::vector<Finding>& findings);

@@ -2,14 +2,30 @@
 
 namespace
 {
+    // A figure to so many decimals, without a minus sign on a value that rounds to zero.
+    juce::String fixed (double value, int decimals)
+    {
+        const auto scale = std::pow (10.0, decimals);
+        const auto rounded = std::round (value * scale) / scale;
+        return juce::String (std::abs (rounded) < 0.5 / scale ? 0.0 : rounded, decimals);
+    }
+
     juce::String signedNumber (double value, int decimals)
     {
-        return (value >= 0.0 ? "+" : "") + juce::String (value, decimals);
+        const auto text = fixed (value, decimals);
+        return (text.startsWithChar ('-') ? "" : "+") + text;
     }
+
+    const juce::String dash = undefinedFigure();
 
     juce::String orDash (const std::optional<double>& value, int decimals, const juce::String& unit)
     {
-        return value ? juce::String (*value, decimals) + " " + unit : juce::String ("-");
+        return value ? fixed (*value, decimals) + " " + unit : dash + " " + unit;
+    }
+
+    juce::String signedOrDash (const std::optional<double>& value, int decimals)
+    {
+        return value ? signedNumber (*value, decimals) : dash;
     }
 
     juce::String settingsAsOptions (const juce::StringArray& settings)
@@ -54,24 +70,39 @@ namespace
             return {};
 
         const auto& mended = *check.mended;
+        const auto options = settingsAsOptions (mended.settings);
         if (mended.failure)
             return "  not mended: " + mended.failure->message + "\n";
 
-        const auto before = idsOf (check.findings), after = idsOf (mended.findings);
-        juce::StringArray gone, left, appeared;
-        for (const auto& id : before)
-            (after.contains (id) ? left : gone).add (id);
+        const auto& proof = mended.proof;
+        if (! proof.proven())
+            return "  fix failed, nothing kept: " + options + " " + proof.problems.joinIntoString ("; ") + "\n";
+
+        // What went: the findings that had a fix; those without one are not mended, whether or
+        // not the mended file still shows them (a DC filter can tilt a flat top out of sight).
+        const auto after = idsOf (mended.findings);
+        juce::StringArray gone, left, unmendable, appeared;
+        for (const auto& finding : check.findings)
+            (finding.fix.isEmpty() ? unmendable : after.contains (finding.id) ? left : gone).add (finding.id);
         for (const auto& id : after)
-            if (! before.contains (id))
+            if (! idsOf (check.findings).contains (id))
                 appeared.add (id);
 
-        juce::String line = "  mended into " + mended.output.getFullPathName() + " with " + settingsAsOptions (mended.settings) + ": ";
+        juce::String line = "  mended into " + mended.output.getFullPathName() + " with " + options + ": ";
         juce::StringArray parts;
-        if (! gone.isEmpty())     parts.add ("gone " + gone.joinIntoString (", "));
-        if (! left.isEmpty())     parts.add ("still " + left.joinIntoString (", "));
-        if (! appeared.isEmpty()) parts.add ("new " + appeared.joinIntoString (", "));
-        if (after.isEmpty())      parts.add ("no findings left");
-        return line + parts.joinIntoString ("; ") + "\n";
+        if (! gone.isEmpty())       parts.add ("gone " + gone.joinIntoString (", "));
+        if (! left.isEmpty())       parts.add ("still " + left.joinIntoString (", "));
+        if (! unmendable.isEmpty()) parts.add ("not mended (no setting mends it) " + unmendable.joinIntoString (", "));
+        if (! appeared.isEmpty())   parts.add ("new " + appeared.joinIntoString (", "));
+        if (after.isEmpty() && unmendable.isEmpty()) parts.add ("no findings left");
+        line << parts.joinIntoString ("; ") << "\n    proven: every octave band and the loudness within "
+             << juce::String (FixProof::toleranceDb, 0) << " dB of the original";
+        if (! proof.onPurpose.isEmpty())
+            line << " but for the level change made on purpose, " << signedOrDash (proof.loudnessChangeLu, 1) << " LU ("
+                 << proof.onPurpose.joinIntoString ("; ") << ")";
+        if (mended.kindChange.isNotEmpty())
+            line << "; written as " << mended.kindChange;
+        return line + "\n";
     }
 
     // Figures for programs, rounded so that they read as measured; the meter values stay exact.
@@ -112,21 +143,24 @@ namespace
 
     juce::var channelJson (const ChannelFigures& c)
     {
-        return object ({ { "sample_peak_dbfs", rounded (c.samplePeakDb) }, { "true_peak_dbtp", rounded (c.truePeakDb) },
-                         { "dc", c.dc }, { "dc_dbfs", rounded (c.dcDb) }, { "rms_dbfs", rounded (c.rmsDb) },
-                         { "full_scale_samples", c.fullScaleSamples }, { "clipped_runs", c.clippedRuns }, { "overs", c.overs } });
+        return object ({ { "sample_peak_dbfs", roundedOrNull (c.samplePeakDb) }, { "true_peak_dbtp", roundedOrNull (c.truePeakDb) },
+                         { "dc", c.dc }, { "dc_dbfs", roundedOrNull (c.dcDb) }, { "rms_dbfs", roundedOrNull (c.rmsDb) },
+                         { "full_scale_samples", c.fullScaleSamples }, { "clipped_runs", c.clippedRuns },
+                         { "flat_top_run", c.flatTopRun }, { "overs", c.overs } });
     }
 
     juce::var stereoJson (const StereoFigures& s)
     {
         juce::Array<juce::var> meterPeaks { (double) s.meterPeakDb[0], (double) s.meterPeakDb[1] };
-        return object ({ { "correlation", rounded (s.correlation) },
-                         { "window_correlation_min", rounded (s.lowestWindowCorrelation) },
-                         { "window_share_below_zero", rounded (s.shareBelowZero) },
-                         { "balance_db", rounded (s.balanceDb) },
-                         { "width_db", rounded (s.widthDb) },
+        return object ({ { "correlation", roundedOrNull (s.correlation) },
+                         { "window_correlation_min", roundedOrNull (s.lowestWindowCorrelation) },
+                         { "window_share_below_zero", roundedOrNull (s.shareBelowZero) },
+                         { "balance_db", roundedOrNull (s.balanceDb) },
+                         { "width_db", roundedOrNull (s.widthDb) },
                          { "bass_split_hz", Measurement::bassSplitHz },
-                         { "bass_correlation", rounded (s.bassCorrelation) },
+                         { "bass_correlation", roundedOrNull (s.bassCorrelation) },
+                         { "bass_window_share_below_zero", roundedOrNull (s.bassShareBelowZero) },
+                         { "treble_correlation", roundedOrNull (s.trebleCorrelation) },
                          { "meter_correlation", (double) s.meterCorrelation },
                          { "meter_correlation_min", (double) s.meterLowestCorrelation },
                          { "meter_peak_db", meterPeaks } });
@@ -139,7 +173,12 @@ namespace
         const auto& m = *check.mended;
         return object ({ { "output", m.output.getFullPathName() }, { "settings", array (m.settings) },
                          { "error", m.failure ? juce::var (m.failure->message) : juce::var() },
-                         { "findings", findingsJson (m.findings) } });
+                         { "findings", findingsJson (m.findings) },
+                         { "proven", ! m.failed() },
+                         { "loudness_change_lu", roundedOrNull (m.proof.loudnessChangeLu) },
+                         { "level_change_on_purpose", array (m.proof.onPurpose) },
+                         { "problems", array (m.proof.problems) },
+                         { "written_as", m.kindChange.isEmpty() ? juce::var() : juce::var (m.kindChange) } });
     }
 
     // Nine decimal places give the meter values back to the last bit of their single precision.
@@ -160,6 +199,11 @@ namespace
     }
 }
 
+juce::String CheckReport::figure (double value, int decimals)
+{
+    return fixed (value, decimals);
+}
+
 juce::String CheckReport::text (const FileCheck& check)
 {
     if (check.failure)
@@ -168,11 +212,7 @@ juce::String CheckReport::text (const FileCheck& check)
     const auto& m = check.measurement;
     juce::String result = check.file.getFileName() + ": " + juce::String (m.sampleRate, 0) + " Hz " + channelsText (m) + ", "
                           + juce::String (m.seconds(), 2) + " s; " + orDash (m.integratedLufs, 1, "LUFS") + ", range "
-                          + orDash (m.loudnessRangeLu, 1, "LU") + ", true peak ";
-    double truePeak = Measurement::floorDb;
-    for (const auto& channel : m.channels)
-        truePeak = std::max (truePeak, channel.truePeakDb);
-    result << juce::String (truePeak, 1) << " dBTP";
+                          + orDash (m.loudnessRangeLu, 1, "LU") + ", true peak " + orDash (m.truePeakDb(), 1, "dBTP");
     if (m.stereo)
         result << ", mono fold-down " << (m.monoFoldSilent() ? juce::String ("silent") : orDash (m.monoLossLu(), 1, "LU lost"));
     result << "\n";
@@ -180,10 +220,10 @@ juce::String CheckReport::text (const FileCheck& check)
     if (m.stereo)
     {
         const auto& s = *m.stereo;
-        result << "  correlation " << signedNumber (s.correlation, 2) << " (400 ms: lowest " << signedNumber (s.lowestWindowCorrelation, 2)
-               << ", below 0 " << juce::roundToInt (s.shareBelowZero * 100.0) << " %), below " << juce::String (Measurement::bassSplitHz, 0)
-               << " Hz " << signedNumber (s.bassCorrelation, 2) << ", width " << juce::String (s.widthDb, 1) << " dB, balance "
-               << signedNumber (s.balanceDb, 1) << " dB\n";
+        result << "  correlation " << signedOrDash (s.correlation, 2) << " (400 ms: lowest " << signedOrDash (s.lowestWindowCorrelation, 2)
+               << ", below 0 " << (s.shareBelowZero ? juce::String (juce::roundToInt (*s.shareBelowZero * 100.0)) + " %" : dash)
+               << "), below " << juce::String (Measurement::bassSplitHz, 0) << " Hz " << signedOrDash (s.bassCorrelation, 2)
+               << ", width " << orDash (s.widthDb, 1, "dB") << ", balance " << (s.balanceDb ? signedNumber (*s.balanceDb, 1) : dash) << " dB\n";
     }
 
     for (const auto& finding : check.findings)
@@ -214,12 +254,14 @@ juce::String CheckReport::json (const FileCheck& check)
         { "sample_rate", m.sampleRate },
         { "channels", m.fileChannels },
         { "frames", m.frames },
+        { "declared_frames", m.declaredFrames },
         { "seconds", rounded (m.seconds()) },
         { "integrated_lufs", roundedOrNull (m.integratedLufs) },
         { "loudness_range_lu", roundedOrNull (m.loudnessRangeLu) },
         { "mono_fold_lufs", roundedOrNull (m.monoFoldLufs) },
         { "mono_loss_lu", roundedOrNull (m.monoLossLu()) },
         { "mono_fold_silent", m.monoFoldSilent() },
+        { "inverted_fold_lufs", roundedOrNull (m.invertedFoldLufs) },
         { "channel", channels },
         { "stereo", m.stereo ? stereoJson (*m.stereo) : juce::var() },
         { "leading_silence_s", rounded ((double) m.leadingSilentFrames / m.sampleRate) },
@@ -254,9 +296,13 @@ juce::String CheckReport::csvRow (const FileCheck& check)
     auto perChannel = [&] (auto figure)
     {
         for (size_t channel = 0; channel < 2; ++channel)
-            fields.add (channel < m.channels.size() ? juce::String (figure (m.channels[channel]), 2) : juce::String());
+            fields.add (channel < m.channels.size() ? csvNumber (figure (m.channels[channel])) : juce::String());
     };
-    auto stereo = [&] (auto figure) { fields.add (m.stereo ? juce::String (figure (*m.stereo), 3) : juce::String()); };
+    auto stereo = [&] (auto figure)
+    {
+        const auto value = m.stereo ? figure (*m.stereo) : std::optional<double>();
+        fields.add (value ? juce::String (*value, 3) : juce::String());
+    };
 
     fields.addArray ({ {}, juce::String (m.sampleRate, 0), juce::String (m.fileChannels), juce::String (m.seconds(), 3),
                        csvNumber (m.integratedLufs), csvNumber (m.loudnessRangeLu), csvNumber (m.monoLossLu()) });

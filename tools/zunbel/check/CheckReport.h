@@ -1,6 +1,7 @@
 #pragma once
 
 #include "check/CheckFindings.h"
+#include "check/FixProof.h"
 #include "shared/ToolError.h"
 
 // The outcome of checking one file, and the three ways `zunbel check` tells it: a few lines for
@@ -12,13 +13,18 @@ struct FileCheck
     Measurement measurement;
     std::vector<Finding> findings;
 
-    // After --fix: where the mended file went, and what a check of it found.
+    // After --fix: where the mended file went, what a check of it found, and whether the fix
+    // proved out (a mended file that did not is deleted).
     struct Mended
     {
         juce::File output;
         juce::StringArray settings;
         std::optional<ToolFailure> failure;
         std::vector<Finding> findings;
+        FixProof proof;
+        juce::String kindChange;   // what was written instead of the input's kind of file, if anything
+
+        bool failed() const { return failure.has_value() || ! proof.proven(); }
     };
     std::optional<Mended> mended;
     juce::String fixSkipped;              // why --fix wrote nothing for a file with findings
@@ -30,4 +36,7 @@ namespace CheckReport
     juce::String json (const FileCheck& check);     // one line
     juce::String csvHeader();
     juce::String csvRow (const FileCheck& check);
+
+    // A figure as the reports write it: so many decimals, no minus sign on a zero.
+    juce::String figure (double value, int decimals);
 }

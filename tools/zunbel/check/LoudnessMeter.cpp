@@ -67,3 +67,9 @@ double LoudnessMeter::truePeak (int channel) const
     double peak = 0.0;
     return ebur128_true_peak (state->handle, (unsigned) channel, &peak) == EBUR128_SUCCESS ? peak : 0.0;
 }
+
+double LoudnessMeter::latestTruePeak (int channel) const
+{
+    double peak = 0.0;
+    return ebur128_prev_true_peak (state->handle, (unsigned) channel, &peak) == EBUR128_SUCCESS ? peak : 0.0;
+}

@@ -21,7 +21,8 @@ public:
     // Empty when everything was below the absolute gate (silence).
     std::optional<double> integrated() const;
     std::optional<double> range() const;
-    double truePeak (int channel) const;   // linear
+    double truePeak (int channel) const;         // linear
+    double latestTruePeak (int channel) const;   // of the frames added last, linear
 
 private:
     struct State;   // the library's measurement

@@ -51,9 +51,10 @@ void checkChannels (const juce::AudioFormatReader& reader, const juce::File& fil
 }
 
 RenderResult renderFile (const RenderRecipe& recipe, juce::AudioFormatReader& reader, HostedPlugin& plugin,
-                         const juce::File& out, bool showProgress, std::function<void (juce::int64)> onProgress)
+                         const juce::File& out, bool showProgress, std::function<void (juce::int64)> onProgress,
+                         const AudioFiles::OutputKind& kind)
 {
-    OutputFile output (out, reader.sampleRate, 2);
+    OutputFile output (out, reader.sampleRate, 2, kind);
 
     RenderJob job (reader, plugin.instance());
     job.output = &output;

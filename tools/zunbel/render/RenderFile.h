@@ -2,6 +2,7 @@
 
 #include "plugin/HostedPlugin.h"
 #include "render/Render.h"
+#include "shared/AudioFiles.h"
 #include "shared/CommandLine.h"
 
 // What every file of a render gets: the plug-in with a preset and settings, the block size and
@@ -31,4 +32,4 @@ void checkChannels (const juce::AudioFormatReader& reader, const juce::File& fil
 // when complete. 'onProgress', if any, hears how many frames are done after every block.
 RenderResult renderFile (const RenderRecipe& recipe, juce::AudioFormatReader& reader, HostedPlugin& plugin,
                          const juce::File& out, bool showProgress,
-                         std::function<void (juce::int64)> onProgress = {});
+                         std::function<void (juce::int64)> onProgress = {}, const AudioFiles::OutputKind& kind = {});

@@ -1,5 +1,6 @@
 #include "shared/AudioFiles.h"
 
+#include "shared/Float64WavReader.h"
 #include "shared/ToolError.h"
 
 namespace
@@ -42,6 +43,11 @@ std::unique_ptr<juce::AudioFormatReader> AudioFiles::openReader (const juce::Fil
 
     std::unique_ptr<juce::AudioFormatReader> reader (inputFormats().createReaderFor (file));
     if (reader == nullptr)
+    {
+        if (const auto layout = SampleDataLayout::read (file); layout && Float64Wav::describes (*layout))
+            reader = Float64Wav::open (file, *layout);
+    }
+    if (reader == nullptr)
         fail (ExitCode::badInput, "cannot read " + file.getFullPathName() + " as " + readableFormats + " audio");
 
     return reader;
@@ -61,12 +67,44 @@ int AudioFiles::bitDepthFor (const juce::AudioFormat& format)
     return dynamic_cast<const juce::WavAudioFormat*> (&format) != nullptr ? 32 : 24;
 }
 
+juce::String AudioFiles::describeKind (const juce::AudioFormat& format, int bitsPerSample, bool floatingPoint)
+{
+    return juce::String (bitsPerSample) + "-bit " + (floatingPoint ? "float " : "")
+         + format.getFormatName().upToFirstOccurrenceOf (" ", false, false);
+}
+
+AudioFiles::OutputKind AudioFiles::keeping (const juce::AudioFormatReader& input, const juce::File& output, juce::String& change)
+{
+    auto& format = formatFor (output);
+    const bool wav = dynamic_cast<const juce::WavAudioFormat*> (&format) != nullptr;
+    const auto inputBits = (int) input.bitsPerSample;
+    const bool sameFormat = format.getFormatName() == input.getFormatName();
+
+    OutputKind kind;
+    if (! sameFormat)
+        kind.bitsPerSample = bitDepthFor (format);
+    else if (wav)
+        kind.bitsPerSample = input.usesFloatingPointData || inputBits > 24 ? 32 : inputBits;   // the framework writes 32 bits as float
+    else
+        kind.bitsPerSample = format.getPossibleBitDepths().contains (inputBits) && ! input.usesFloatingPointData ? inputBits : 24;
+
+    const bool writesFloat = wav && kind.bitsPerSample == 32;
+    if (! sameFormat || kind.bitsPerSample != inputBits || writesFloat != input.usesFloatingPointData)
+        change = describeKind (format, kind.bitsPerSample, writesFloat) + " (the tool does not write "
+                 + (sameFormat ? describeKind (format, inputBits, input.usesFloatingPointData)
+                               : input.getFormatName().upToLastOccurrenceOf (" file", false, false)) + ")";
+
+    if (sameFormat)
+        kind.metadata = input.metadataValues;
+    return kind;
+}
+
 bool AudioFiles::sameFile (const juce::File& a, const juce::File& b)
 {
     return a == b || (a.exists() && b.exists() && a.getLinkedTarget() == b.getLinkedTarget());
 }
 
-OutputFile::OutputFile (const juce::File& targetFile, double sampleRate, int numChannels)
+OutputFile::OutputFile (const juce::File& targetFile, double sampleRate, int numChannels, const AudioFiles::OutputKind& kind)
     : target (targetFile),
       temporary (targetFile, juce::TemporaryFile::useHiddenFile)
 {
@@ -78,18 +116,36 @@ OutputFile::OutputFile (const juce::File& targetFile, double sampleRate, int num
     if (output->failedToOpen())
         fail (ExitCode::badOutput, cannotWrite + ": " + output->getStatus().getErrorMessage());
 
-    audioWriter.reset (format.createWriterFor (output.get(), sampleRate, (unsigned int) numChannels,
-                                               AudioFiles::bitDepthFor (format), {}, 0));
+    const auto bits = kind.bitsPerSample > 0 ? kind.bitsPerSample : AudioFiles::bitDepthFor (format);
+    audioWriter.reset (format.createWriterFor (output.get(), sampleRate, (unsigned int) numChannels, bits, kind.metadata, 0));
     if (audioWriter == nullptr)
         fail (ExitCode::badOutput, cannotWrite + " as " + format.getFormatName() + " at "
                                        + juce::String (sampleRate) + " Hz");
 
     stream = output.release();   // the writer owns it now
+
+    if (! audioWriter->isFloatingPoint())
+    {
+        quantiser.emplace (bits, kind.dither, numChannels);
+        integers.resize ((size_t) numChannels);
+    }
 }
 
 bool OutputFile::write (const juce::AudioBuffer<float>& audio, int numSamples)
 {
-    return audioWriter->writeFromAudioSampleBuffer (audio, 0, numSamples);
+    if (! quantiser)
+        return audioWriter->writeFromAudioSampleBuffer (audio, 0, numSamples);
+
+    std::vector<const int*> channels;
+    for (size_t channel = 0; channel < integers.size(); ++channel)
+    {
+        auto& samples = integers[channel];
+        samples.resize ((size_t) numSamples);
+        quantiser->convert ((int) channel, audio.getReadPointer ((int) channel), samples.data(), numSamples);
+        channels.push_back (samples.data());
+    }
+    channels.push_back (nullptr);
+    return audioWriter->write (channels.data(), numSamples);
 }
 
 juce::String OutputFile::problem() const

@@ -10,7 +10,8 @@ enum class ExitCode
     usage = 2,         // the command line: unknown command or option, parameter ID or value
     badInput = 3,      // an input audio file or preset that is missing, unreadable or unsuitable
     badOutput = 4,     // an output that would overwrite something, or that could not be written
-    findings = 5       // zunbel check found something at or above its --fail-on severity
+    findings = 5,      // zunbel check found something at or above its --fail-on severity
+    fixFailed = 6      // a fix of zunbel check --fix did not prove out on its result
 };
 
 // What fail() throws: main() prints the message and exits with the code; a batch render
