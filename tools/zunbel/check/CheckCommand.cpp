@@ -53,9 +53,9 @@ namespace
         const auto& m = check.measurement;
         juce::StringArray parts { check.file.getFileName() };
         if (m.integratedLufs)
-            parts.add (CheckReport::figure (*m.integratedLufs, 1) + " LUFS");
+            parts.add (figureText (*m.integratedLufs, 1) + " LUFS");
         if (m.stereo && m.stereo->correlation)
-            parts.add ("correlation " + CheckReport::figure (*m.stereo->correlation, 2));
+            parts.add ("correlation " + figureText (*m.stereo->correlation, 2));
         juce::StringArray ids;
         for (const auto& finding : check.findings)
             ids.add (finding.id);

@@ -23,7 +23,7 @@ namespace
 
     juce::String number (double value, int decimals = 1)
     {
-        return (value >= 0.0 ? "+" : "") + juce::String (value, decimals);
+        return figureText (value, decimals, true);
     }
 
     juce::String percent (double share)
@@ -64,7 +64,7 @@ namespace
 
     juce::String lossText (double loss)
     {
-        return std::isinf (loss) ? juce::String ("everything") : juce::String (loss, 1) + " LU";
+        return std::isinf (loss) ? juce::String ("everything") : figureText (loss, 1) + " LU";
     }
 
     bool bassPresent (const StereoFigures& s)
@@ -144,8 +144,8 @@ namespace
             {
                 found.push_back (make ("one-channel-silent", Severity::error,
                                        "the " + sideName (channel) + " channel is silent (RMS "
-                                           + (quiet.rmsDb ? juce::String (*quiet.rmsDb, 1) + " dBFS" : undefinedFigure() + ", no signal at all")
-                                           + " against " + juce::String (otherDb, 1) + " dBFS): a mono signal on one side",
+                                           + (quiet.rmsDb ? figureText (*quiet.rmsDb, 1) + " dBFS" : undefinedFigure() + ", no signal at all")
+                                           + " against " + figureText (otherDb, 1) + " dBFS): a mono signal on one side",
                                        { "mono=on", "gain=6.02" }, "the silent channel then carries the other"));
                 return;
             }
@@ -154,7 +154,7 @@ namespace
         if (s.widthDb && *s.widthDb <= identicalWidthDb)
         {
             found.push_back (make ("identical-channels", Severity::info,
-                                   "the two channels are the same signal (side " + juce::String (-*s.widthDb, 0)
+                                   "the two channels are the same signal (side " + figureText (-*s.widthDb, 0)
                                        + " dB below mid): mono in a stereo file"));
             return;
         }
@@ -165,8 +165,8 @@ namespace
         {
             const auto tilt = *s.balanceDb;
             found.push_back (make ("one-sided-balance", Severity::warning,
-                                   "the " + sideName (tilt > 0.0 ? 0 : 1) + " channel is " + juce::String (std::abs (tilt), 1)
-                                       + " dB louder (RMS L " + juce::String (*left.rmsDb, 1) + ", R " + juce::String (*right.rmsDb, 1) + " dBFS)",
+                                   "the " + sideName (tilt > 0.0 ? 0 : 1) + " channel is " + figureText (std::abs (tilt), 1)
+                                       + " dB louder (RMS L " + figureText (*left.rmsDb, 1) + ", R " + figureText (*right.rmsDb, 1) + " dBFS)",
                                    { panFor (tilt) }, "the balance fix lowers the louder channel"));
         }
     }
@@ -187,9 +187,9 @@ namespace
             const auto& c = m.channels[channel];
             const auto name = m.channels.size() == 1 ? juce::String ("mono") : juce::String (channel == 0 ? "L" : "R");
             if (c.dcDb && *c.dcDb >= dcOffsetDb)
-                offsets.add (name + " " + number (c.dc, 4) + " (" + juce::String (*c.dcDb, 1) + " dBFS)");
+                offsets.add (name + " " + number (c.dc, 4) + " (" + figureText (*c.dcDb, 1) + " dBFS)");
             if (c.clippedRuns > 0)
-                clipped.add (name + " " + juce::String (c.clippedRuns) + " at " + juce::String (*c.samplePeakDb, 1) + " dBFS");
+                clipped.add (name + " " + juce::String (c.clippedRuns) + " at " + figureText (*c.samplePeakDb, 1) + " dBFS");
             flatTops += c.clippedRuns;
         }
 
@@ -225,7 +225,7 @@ namespace
         {
             const auto seconds = (double) frames / m.sampleRate;
             if (seconds >= edgeSilenceSeconds)
-                found.push_back (make (id, Severity::info, juce::String (where) + " with " + juce::String (seconds, 2) + " s below "
+                found.push_back (make (id, Severity::info, juce::String (where) + " with " + figureText (seconds, 2) + " s below "
                                                                + juce::String (Measurement::silenceDb, 0) + " dBFS"));
         }
     }
@@ -255,8 +255,8 @@ std::vector<Finding> findingsFor (const Measurement& m, const FindingLimits& lim
     std::vector<Finding> found;
     if (m.isCutShort())
         found.push_back (make ("truncated", Severity::error,
-                               "the file is damaged: its audio data stops after " + juce::String (m.seconds(), 2) + " s of the "
-                                   + juce::String ((double) m.declaredFrames / m.sampleRate, 2)
+                               "the file is damaged: its audio data stops after " + figureText (m.seconds(), 2) + " s of the "
+                                   + figureText ((double) m.declaredFrames / m.sampleRate, 2)
                                    + " s its header announces; only what is there was checked"));
 
     if (m.isSilent())

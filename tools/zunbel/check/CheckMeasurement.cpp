@@ -344,6 +344,14 @@ juce::String undefinedFigure()
     return juce::String::fromUTF8 ("\xe2\x80\x93");
 }
 
+juce::String figureText (double value, int decimals, bool isSigned)
+{
+    const auto scale = std::pow (10.0, decimals);
+    const auto rounded = std::round (value * scale) / scale;
+    const auto text = juce::String (std::abs (rounded) < 0.5 / scale ? 0.0 : rounded, decimals);
+    return isSigned && ! text.startsWithChar ('-') ? "+" + text : text;
+}
+
 std::optional<double> Measurement::monoLossLu() const
 {
     return integratedLufs && monoFoldLufs ? std::optional<double> (*integratedLufs - *monoFoldLufs) : std::nullopt;

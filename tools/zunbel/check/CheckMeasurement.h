@@ -69,7 +69,7 @@ struct Measurement
     static constexpr double clipLevel = 32766.0 / 32768.0;   // within one step of 16-bit full scale
     static constexpr double silenceDb = -60.0;               // below this at the edges is silence
     static constexpr double bassPresentDb = -50.0;           // a window's bass RMS that counts as bass
-    static constexpr double loudnessRangeSeconds = 3.0;      // the short-term window of the loudness range
+    static constexpr double loudnessRangeSeconds = 4.0;      // two of the range's 3-second windows, a second apart
 
     double sampleRate = 0.0;
     int fileChannels = 0;          // as stored; more than two are measured as their first two
@@ -108,6 +108,10 @@ struct Measurement
 
 // How the check writes a figure that does not exist: an en dash.
 juce::String undefinedFigure();
+
+// How it writes one that does: so many decimals, without a minus sign on a value that rounds to
+// zero; signed puts a plus sign on the others.
+juce::String figureText (double value, int decimals, bool isSigned = false);
 
 // Reads the whole file once, in blocks: memory does not depend on its length. Fails with
 // ExitCode::badInput when the file cannot be read, or is cut short (its data ends before its

@@ -2,18 +2,14 @@
 
 namespace
 {
-    // A figure to so many decimals, without a minus sign on a value that rounds to zero.
     juce::String fixed (double value, int decimals)
     {
-        const auto scale = std::pow (10.0, decimals);
-        const auto rounded = std::round (value * scale) / scale;
-        return juce::String (std::abs (rounded) < 0.5 / scale ? 0.0 : rounded, decimals);
+        return figureText (value, decimals);
     }
 
     juce::String signedNumber (double value, int decimals)
     {
-        const auto text = fixed (value, decimals);
-        return (text.startsWithChar ('-') ? "" : "+") + text;
+        return figureText (value, decimals, true);
     }
 
     const juce::String dash = undefinedFigure();
@@ -197,11 +193,6 @@ namespace
     {
         return value ? juce::String (*value, 2) : juce::String();
     }
-}
-
-juce::String CheckReport::figure (double value, int decimals)
-{
-    return fixed (value, decimals);
 }
 
 juce::String CheckReport::text (const FileCheck& check)

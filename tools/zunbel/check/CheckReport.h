@@ -36,7 +36,4 @@ namespace CheckReport
     juce::String json (const FileCheck& check);     // one line
     juce::String csvHeader();
     juce::String csvRow (const FileCheck& check);
-
-    // A figure as the reports write it: so many decimals, no minus sign on a zero.
-    juce::String figure (double value, int decimals);
 }
