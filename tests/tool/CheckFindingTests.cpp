@@ -75,6 +75,17 @@ namespace
             { "square-synth.wav", [] { return squareSynth (seconds, -6.0, false); }, {}, {} },
             { "square-synth-smoothed.wav", [] { return squareSynth (seconds, -6.0, true); }, {}, {} },
             { "quiet-16-bit.wav", [] { return makeMix (seconds, 4, {}, {}, -40.0); }, {}, {}, 16 },
+            // A quiet 16-bit drone: every crest of its steady 41 Hz tone lands on the same step for
+            // some twenty samples, no longer than a crest that low and coarse stays on one step.
+            { "quiet-16-bit-drone.wav", []
+              {
+                  juce::AudioBuffer<float> drone (2, (int) (seconds * rate));
+                  const auto amplitude = std::pow (10.0, -40.0 / 20.0);
+                  for (int i = 0; i < drone.getNumSamples(); ++i)
+                      for (int channel = 0; channel < 2; ++channel)
+                          drone.setSample (channel, i, (float) (amplitude * std::sin (juce::MathConstants<double>::twoPi * 41.2 * i / rate + 0.2 * channel)));
+                  return drone;
+              }, {}, {}, 16 },
 
             // A whole channel inverted, in a narrow and a wide mix, and at 16 bits.
             { "inverted.wav", [] { auto m = makeMix (seconds, 5, {}); invertRight (m); return m; }, { "polarity-inverted" }, {} },
@@ -88,6 +99,14 @@ namespace
               { "bass-out-of-phase" }, {} },
             { "bass-heavy-inverted.wav", [] { return makeMix (seconds, 10, bassHeavy(), [] (Stems& s) { invertRight (s.kick); invertRight (s.bass); }); },
               { "bass-out-of-phase" }, {} },
+            // ... even where the bass carries most of the loudness, so that turning the channel
+            // over would fold louder as a whole: the rest of the mix, in phase, tells it apart.
+            { "bass-led-inverted.wav", []
+              {
+                  Balance b;
+                  b.kick = 1.0f; b.bass = 1.2f; b.vocal = 0.08f; b.guitars = 0.05f; b.hats = 0.03f; b.reverb = 0.04f;
+                  return makeMix (seconds, 22, b, [] (Stems& s) { invertRight (s.kick); invertRight (s.bass); });
+              }, { "bass-out-of-phase" }, {} },
             { "below-120-inverted.wav", []
               {
                   auto mix = makeMix (seconds, 11, {});
@@ -113,7 +132,14 @@ namespace
               }, { "dc-offset" }, {} },
             { "one-sided.wav", [] { auto m = makeMix (seconds, 14, {}); m.applyGain (0, 0, m.getNumSamples(), 0.5f); return m; },
               { "one-sided-balance" }, {} },
-            { "silent-right.wav", [] { auto m = makeMix (seconds, 15, {}); m.clear (1, 0, m.getNumSamples()); return m; },
+            { "dead-right.wav", []   // nothing on the right but the hiss of its input, at -100 dBFS
+              {
+                  auto mix = makeMix (seconds, 15, {});
+                  juce::Random hiss (15);
+                  for (int i = 0; i < mix.getNumSamples(); ++i)
+                      mix.setSample (1, i, (hiss.nextFloat() - 0.5f) * 3.5e-5f);
+                  return mix;
+              },
               { "one-channel-silent" }, { "identical-channels" } },   // both channels then carry the left: mono, as it is
 
             // Clipped and turned down: flat tops at -1 dBFS, and the offset asymmetric clipping leaves.
@@ -185,7 +211,7 @@ TEST (ToolCheckFindings, EachFixtureGivesItsFindingsAndNoOtherAndEveryFixProvesO
     {
         SCOPED_TRACE (fixture.name);
         const auto& object = checks.at (fixture.name);
-        EXPECT_EQ (findingIds (object["findings"]), fixture.found) << object["stereo"].toString();
+        EXPECT_EQ (findingIds (object["findings"]).joinIntoString (" "), fixture.found.joinIntoString (" ")) << juce::JSON::toString (object["stereo"], true);
 
         for (const auto& id : fixture.found)
         {
@@ -275,7 +301,8 @@ TEST (ToolCheckFindings, AFixThatChangesWhatItWasNotForIsReportedAsFailedAndNotK
     EXPECT_EQ (findingIds (object["findings"]), juce::StringArray { "one-sided-balance" });
     const auto& mended = object["mended"];
     EXPECT_FALSE ((bool) mended["proven"]);
-    EXPECT_TRUE (mended["problems"][0].toString().contains (" octave moved -")) << mended["problems"].toString();
+    ASSERT_GT (mended["problems"].size(), 0);
+    EXPECT_TRUE (mended["problems"][0].toString().contains (" octave moved -")) << juce::JSON::toString (mended["problems"]);
     EXPECT_FALSE (temp["out"].getChildFile ("arranged.wav").exists());
 
     const auto text = runTool ({ "check", temp["arranged.wav"].getFullPathName(), "--fix", temp["again"].getFullPathName() });

@@ -124,28 +124,29 @@ namespace
         }
     };
 
-    // The split of each channel at the bass split, after the plug-in's DC filter (an offset
-    // would otherwise pass for bass): the low part through a fourth-order low-pass of
-    // Linkwitz-Riley shape (24 dB an octave, so the bass is told from the low mids), the high
-    // part what is left.
-    struct BassSplit
+    // Each channel's bass and treble, after the plug-in's DC filter (an offset would otherwise
+    // pass for bass): below the bass split through a fourth-order low-pass of Linkwitz-Riley
+    // shape (24 dB an octave, so the bass is told from the low mids), and above the treble split
+    // what a second such low-pass leaves (the voices, guitars and cymbals of a mix, where a kick
+    // and a bass have little left).
+    struct BandSplit
     {
-        BassSplit (double splitHz, double sampleRate, double dcPole)
-            : pole (dcPole), first (splitHz, sampleRate), second (splitHz, sampleRate) {}
+        BandSplit (double sampleRate, double dcPole)
+            : pole (dcPole),
+              bass { LowPassSection (Measurement::bassSplitHz, sampleRate), LowPassSection (Measurement::bassSplitHz, sampleRate) },
+              belowTreble { LowPassSection (Measurement::trebleSplitHz, sampleRate), LowPassSection (Measurement::trebleSplitHz, sampleRate) } {}
 
-        // The low and the high part of the next sample.
+        // The bass and the treble of the next sample.
         std::pair<double, double> split (double x)
         {
             const auto clean = x - dcIn + pole * dcOut;
             dcIn = x;
             dcOut = clean;
-
-            const auto low = second.process (first.process (clean));
-            return { low, clean - low };
+            return { bass[1].process (bass[0].process (clean)), clean - belowTreble[1].process (belowTreble[0].process (clean)) };
         }
 
         double pole, dcIn = 0.0, dcOut = 0.0;
-        LowPassSection first, second;
+        LowPassSection bass[2], belowTreble[2];
     };
 
     // The plug-in's chain with its neutral settings, run over a copy of each block: its meters
@@ -183,8 +184,8 @@ namespace
     {
         StereoSums (double sampleRate, int blockSize)
             : meters (sampleRate, blockSize),
-              splitLeft (Measurement::bassSplitHz, sampleRate, dcPoleAt (sampleRate)),
-              splitRight (Measurement::bassSplitHz, sampleRate, dcPoleAt (sampleRate)),
+              splitLeft (sampleRate, dcPoleAt (sampleRate)),
+              splitRight (sampleRate, dcPoleAt (sampleRate)),
               bass (2, blockSize),
               windowFrames (std::max<juce::int64> (1, (juce::int64) std::llround (sampleRate * Measurement::windowSeconds))),
               bassPresentEnergy (std::pow (10.0, Measurement::bassPresentDb / 10.0))
@@ -272,7 +273,7 @@ namespace
         PluginMeters meters;
         StereoFigures figures;
         PairSums whole, window, midSide, low, windowLow, treble;
-        BassSplit splitLeft, splitRight;
+        BandSplit splitLeft, splitRight;
         juce::AudioBuffer<float> bass;
         const juce::int64 windowFrames;
         const double bassPresentEnergy;

@@ -36,7 +36,7 @@ struct StereoFigures
     std::optional<double> bassCorrelation;          // below the bass split
     std::optional<double> bassRmsDb;               // of both channels below the split
     std::optional<double> bassShareBelowZero;       // of the windows whose bass reaches bassPresentDb
-    std::optional<double> trebleCorrelation;        // above it
+    std::optional<double> trebleCorrelation;        // above the treble split
 
     // How much more of each band survives a fold to mono with one channel inverted than without,
     // in dB (positive: inverting one channel folds louder); empty for a band without energy.
@@ -66,6 +66,7 @@ struct Measurement
     static constexpr double floorDb = -120.0;
     static constexpr double windowSeconds = 0.4;
     static constexpr double bassSplitHz = 120.0;
+    static constexpr double trebleSplitHz = 1000.0;
     static constexpr double clipLevel = 32766.0 / 32768.0;   // within one step of 16-bit full scale
     static constexpr double silenceDb = -60.0;               // below this at the edges is silence
     static constexpr double bassPresentDb = -50.0;           // a window's bass RMS that counts as bass
