@@ -1,7 +1,8 @@
 # The Windows downloads:
 #   KestruneZunbel-<version>-windows-x64.msi   the installer (packaging/windows/zunbel.wxs, built with
 #       Debian's wixl): the bundle into C:\Program Files\Common Files\VST3, zunbel.exe, README.txt and
-#       LICENCE.txt into C:\Program Files\Kestrune\Zunbel
+#       LICENCE.txt into C:\Program Files\Kestrune\Zunbel, the factory presets into
+#       C:\ProgramData\VST3 Presets\Kestrune\Kestrune Zunbel
 #   KestruneZunbel-<version>-windows-x64.zip   for copying by hand, made by CPack: the
 #       "Kestrune Zunbel.vst3" bundle, README.txt and LICENCE.txt
 # The module in both is stripped of its symbols.
@@ -70,6 +71,51 @@ add_custom_command(OUTPUT ${zunbel_staged_files}
     # A dependency on a target is one on the file it builds; moduleinfo.json is written with the module.
     DEPENDS Zunbel_VST3 zunbel "${zunbel_readme}" "${zunbel_licence}"
     COMMENT "Gathering the installer's files")
+
+# The factory presets, written as the Linux build writes its own: by the zunbel.exe this build made
+# (under Wine) through the module it made. The installer puts them where the VST3 SDK's preset
+# locations have Windows hosts look for the presets a plug-in's installer brings for all users
+# (Shared_Factory: FOLDERID_ProgramData\VST3 Presets\$COMPANY\$PLUGIN-NAME). Their names come from
+# the tool's own list, so the installer's list of files cannot fall behind it.
+file(STRINGS "${CMAKE_SOURCE_DIR}/tools/zunbel/preset/FactoryPresets.cpp" zunbel_preset_lines REGEX "^ *{ \"[^\"]+\", {")
+set(ZUNBEL_WINDOWS_PRESETS "")
+set(zunbel_preset_components "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<Include>\n")
+set(zunbel_preset_refs "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<Include>\n")
+set(zunbel_preset_index 0)
+foreach(line IN LISTS zunbel_preset_lines)
+    string(REGEX MATCH "\"([^\"]+)\"" matched "${line}")
+    set(name "${CMAKE_MATCH_1}")
+    list(APPEND ZUNBEL_WINDOWS_PRESETS "${name}.vstpreset")
+    math(EXPR zunbel_preset_index "${zunbel_preset_index} + 1")
+    # A component's GUID must stay the same from one version to the next: one made from its name.
+    string(UUID guid NAMESPACE 5F3C2A1E-8B6D-4E92-A07C-3D1B9E4F6A28 NAME "factory preset ${name}" TYPE SHA1 UPPER)
+    string(APPEND zunbel_preset_components
+        "  <Component Id=\"FactoryPreset${zunbel_preset_index}\" Guid=\"${guid}\" Win64=\"yes\">\n"
+        "    <File Id=\"FactoryPreset${zunbel_preset_index}File\" Name=\"${name}.vstpreset\" Source=\"presets/${name}.vstpreset\" KeyPath=\"yes\"/>\n"
+        "  </Component>\n")
+    string(APPEND zunbel_preset_refs "  <ComponentRef Id=\"FactoryPreset${zunbel_preset_index}\"/>\n")
+endforeach()
+if(NOT ZUNBEL_WINDOWS_PRESETS)
+    message(FATAL_ERROR "No factory presets found in tools/zunbel/preset/FactoryPresets.cpp")
+endif()
+set(ZUNBEL_INSTALLER_INCLUDES "${CMAKE_BINARY_DIR}/packaging/installer")
+file(CONFIGURE OUTPUT "${ZUNBEL_INSTALLER_INCLUDES}/presets.wxi" CONTENT "${zunbel_preset_components}</Include>\n")
+file(CONFIGURE OUTPUT "${ZUNBEL_INSTALLER_INCLUDES}/preset-refs.wxi" CONTENT "${zunbel_preset_refs}</Include>\n")
+
+set(zunbel_staged_presets "")
+foreach(preset IN LISTS ZUNBEL_WINDOWS_PRESETS)
+    list(APPEND zunbel_staged_presets "${ZUNBEL_INSTALLER_STAGE}/presets/${preset}")
+endforeach()
+# (Wine shows the machine's root folder as drive Z:, and the tool takes either slash.)
+add_custom_command(OUTPUT ${zunbel_staged_presets}
+    COMMAND "${CMAKE_COMMAND}" -E rm -rf "${ZUNBEL_INSTALLER_STAGE}/presets"
+    COMMAND ${CMAKE_CROSSCOMPILING_EMULATOR} "$<TARGET_FILE:zunbel>" preset factory "Z:${ZUNBEL_INSTALLER_STAGE}/presets"
+            --plugin "Z:${ZUNBEL_VST3_BUNDLE}"
+    DEPENDS zunbel Zunbel_VST3 "${CMAKE_SOURCE_DIR}/tools/zunbel/preset/FactoryPresets.cpp"
+    COMMENT "Writing the factory presets with zunbel.exe"
+    VERBATIM)
+list(APPEND zunbel_staged_files ${zunbel_staged_presets})
+
 add_custom_target(zunbel_installer_files DEPENDS ${zunbel_staged_files})
 
 # zunbel_add_windows_installer(TARGET MSI VERSION): a target that builds the installer MSI of that
@@ -78,10 +124,11 @@ function(zunbel_add_windows_installer target msi version)
     add_custom_command(OUTPUT "${msi}"
         COMMAND "${ZUNBEL_WIXL}" -a x64 -D "Version=${version}" -D "MakerUrl=${ZUNBEL_MANUFACTURER_URL}"
                 -D "ModuleFile=Kestrune Zunbel.vst3" -D ModuleInfo=moduleinfo.json -D ToolFile=zunbel.exe
-                -D ReadmeFile=README.txt -D LicenceFile=LICENCE.txt
+                -D ReadmeFile=README.txt -D LicenceFile=LICENCE.txt -I "${ZUNBEL_INSTALLER_INCLUDES}"
                 -o "${msi}" "${CMAKE_SOURCE_DIR}/packaging/windows/zunbel.wxs"
         WORKING_DIRECTORY "${ZUNBEL_INSTALLER_STAGE}"
         DEPENDS ${zunbel_staged_files} "${CMAKE_SOURCE_DIR}/packaging/windows/zunbel.wxs"
+                "${ZUNBEL_INSTALLER_INCLUDES}/presets.wxi" "${ZUNBEL_INSTALLER_INCLUDES}/preset-refs.wxi"
         COMMENT "Building the installer ${msi}")
     add_custom_target(${target} ALL DEPENDS "${msi}")
     add_dependencies(${target} zunbel_installer_files)

@@ -15,7 +15,7 @@ export WINEPREFIX="$prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 wine=${WINE:-wine}
 drive="$prefix/drive_c"
 # The folders the installer makes, and the one entry it adds to the list of programs.
-made_folders=("$drive/Program Files/Kestrune" "$drive/Program Files/Common Files/VST3")
+made_folders=("$drive/Program Files/Kestrune" "$drive/Program Files/Common Files/VST3" "$drive/ProgramData/VST3 Presets")
 uninstall_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall'
 
 fail() { echo "installer-cycle: $*" >&2; exit 1; }
