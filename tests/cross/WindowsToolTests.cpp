@@ -227,11 +227,15 @@ TEST_F (WindowsTool, FindsTheInstalledModuleAndShowsWhatTheLinuxToolShows)
 
 TEST_F (WindowsTool, ChecksAndMendsAFileAsTheLinuxToolDoes)
 {
-    // The right channel the left turned over, with an offset: findings that have fixes.
-    auto audio = testSignal ((int) rate, 9);
+    // The right channel the left turned over, with an offset: findings that have fixes, mended
+    // into 32-bit float; and a 16-bit file one side of which is 6 dB down, its mend dithered.
+    auto audio = testSignal ((int) rate * 3, 9);
     for (int i = 0; i < audio.getNumSamples(); ++i)
         audio.setSample (1, i, 0.1f - audio.getSample (0, i));
     writeAudio (temp["faulty.wav"], audio, rate);
+    auto tilted = testSignal ((int) rate * 3, 10);
+    tilted.applyGain (0, 0, tilted.getNumSamples(), 0.5f);
+    writeAudio (temp["tilted-16.wav"], tilted, rate, 16);
 
     // Every measurement and finding the same, the file's own name aside.
     const auto withoutFile = [] (const juce::String& line)
@@ -241,17 +245,22 @@ TEST_F (WindowsTool, ChecksAndMendsAFileAsTheLinuxToolDoes)
             object->removeProperty ("file");
         return juce::JSON::toString (parsed, true);
     };
-    const auto linux = runLinuxTool ({ "check", "--json", temp["faulty.wav"].getFullPathName() });
-    const auto windows = runWindowsTool ({ "check", "--json", windowsPath (temp["faulty.wav"]) });
-    EXPECT_EQ (windows.exitCode, linux.exitCode) << windows.output;
-    EXPECT_TRUE (linux.output.contains ("polarity-inverted")) << linux.output;
-    EXPECT_EQ (withoutFile (windows.output.trim()), withoutFile (linux.output.trim()));
+    for (const auto* name : { "faulty.wav", "tilted-16.wav" })
+    {
+        SCOPED_TRACE (name);
+        const auto linux = runLinuxTool ({ "check", "--json", temp[name].getFullPathName() });
+        const auto windows = runWindowsTool ({ "check", "--json", windowsPath (temp[name]) });
+        EXPECT_EQ (windows.exitCode, linux.exitCode) << windows.output;
+        EXPECT_EQ (withoutFile (windows.output.trim()), withoutFile (linux.output.trim()));
 
-    EXPECT_EQ (runLinuxTool ({ "check", "--fix", temp["linux"].getFullPathName(), temp["faulty.wav"].getFullPathName() }).exitCode,
-               linux.exitCode);
-    const auto mended = runWindowsTool ({ "check", "--fix", windowsPath (temp["windows"]), windowsPath (temp["faulty.wav"]) });
-    EXPECT_EQ (mended.exitCode, linux.exitCode) << mended.output;
-    EXPECT_TRUE (sameBytes (temp["linux"].getChildFile ("faulty.wav"), temp["windows"].getChildFile ("faulty.wav")));
+        const auto linuxMended = runLinuxTool ({ "check", "--fix", temp["linux"].getFullPathName(), temp[name].getFullPathName() });
+        EXPECT_EQ (linuxMended.exitCode, linux.exitCode) << linuxMended.output;
+        const auto mended = runWindowsTool ({ "check", "--fix", windowsPath (temp["windows"]), windowsPath (temp[name]) });
+        EXPECT_EQ (mended.exitCode, linux.exitCode) << mended.output;
+        EXPECT_TRUE (sameBytes (temp["linux"].getChildFile (name), temp["windows"].getChildFile (name)));
+    }
+    EXPECT_TRUE (runLinuxTool ({ "check", temp["faulty.wav"].getFullPathName() }).output.contains ("polarity-inverted"));
+    EXPECT_TRUE (runLinuxTool ({ "check", temp["tilted-16.wav"].getFullPathName() }).output.contains ("one-sided-balance"));
 }
 
 TEST_F (WindowsTool, GivesTheLinuxToolsErrorsAndExitCodesAndWritesNothing)

@@ -29,7 +29,8 @@ OctaveBands::OctaveBands (double sampleRate)
       window (frameSize),
       frame (frameSize),
       twiddles (frameSize / 2),
-      reversed (frameSize)
+      reversed (frameSize),
+      skip ((juce::int64) std::llround (sampleRate * 0.1))
 {
     for (int k = 1; k <= frameSize / 2; ++k)
     {
@@ -62,6 +63,11 @@ void OctaveBands::add (const juce::AudioBuffer<float>& audio, int numSamples)
     const auto* right = audio.getNumChannels() > 1 ? audio.getReadPointer (1) : nullptr;
     for (int i = 0; i < numSamples; ++i)
     {
+        if (skip > 0)
+        {
+            --skip;
+            continue;
+        }
         frame[(size_t) fill] = { (double) left[i], right != nullptr ? (double) right[i] : 0.0 };
         if (++fill == frameSize)
             analyseFrame();
@@ -70,11 +76,8 @@ void OctaveBands::add (const juce::AudioBuffer<float>& audio, int numSamples)
 
 OctaveBands::Result OctaveBands::finish()
 {
-    if (fill > 0)
-    {
-        std::fill (frame.begin() + fill, frame.end(), std::complex<double>());
+    if (fill > 0 && frames == 0)
         analyseFrame();
-    }
 
     double windowPower = 0.0;
     for (const auto w : window)
@@ -90,8 +93,12 @@ OctaveBands::Result OctaveBands::finish()
 void OctaveBands::analyseFrame()
 {
     std::vector<std::complex<double>>& x = frame;
+    std::complex<double> mean;
+    for (int n = 0; n < fill; ++n)
+        mean += x[(size_t) n];
+    mean /= (double) std::max (1, fill);
     for (int n = 0; n < frameSize; ++n)
-        x[(size_t) n] *= window[(size_t) n];
+        x[(size_t) n] = n < fill ? (x[(size_t) n] - mean) * window[(size_t) n] : std::complex<double>();
 
     for (int n = 0; n < frameSize; ++n)
         if (const auto r = reversed[(size_t) n]; r > n)

@@ -10,6 +10,10 @@
 // spectra of consecutive frames of 8192 samples: what `check --fix` compares before and after a
 // fix, so that a fix that takes energy out of a band is caught. Both channels go through one
 // complex transform (left as the real part, right as the imaginary part).
+// An offset belongs to no band: each frame's mean is taken out before it is windowed, and the
+// first tenth of a second, where the plug-in's DC filter settles after taking an offset out, is
+// left out. A last frame the file does not fill is left out too (unless the file fills none),
+// its silence would otherwise cut whatever offset or bass it holds into every band.
 class OctaveBands
 {
 public:
@@ -44,6 +48,6 @@ private:
     std::vector<std::complex<double>> frame, twiddles;
     std::vector<int> reversed;
     int fill = 0;
-    juce::int64 frames = 0;
+    juce::int64 frames = 0, skip = 0;
     Levels sums[2] {};
 };
