@@ -1,13 +1,18 @@
 #include "render/OutputMeters.h"
 
-#include "ChainMaths.h"
+#include "ChainCoefficients.h"
 #include "Metering.h"
+#include "StereoChain.h"
 
 OutputMeters::OutputMeters (double sampleRate)
 {
-    // The rate and time constant the plug-in's chain uses.
-    const double fs = sampleRate > 1000.0 ? sampleRate : 44100.0;
-    k = ChainMaths::exp (-1.0 / (fs * 0.3));
+    // The averaging coefficient the plug-in's chain takes, from its own code: the rate its
+    // prepare() settles on, and the coefficient worked out for that rate.
+    StereoChain chain;
+    chain.prepare (sampleRate);
+    ChainCoefficients coefficients;
+    coefficients.update (chain.sampleRate, 0.0f, 120.0f);
+    k = coefficients.k();
 }
 
 void OutputMeters::addBlock (const juce::AudioBuffer<float>& block, int numSamples) noexcept
