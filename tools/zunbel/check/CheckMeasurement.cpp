@@ -199,7 +199,7 @@ namespace
             return coefficients.dcPole();
         }
 
-        // Leaves the block's bass (below the split) in 'bass'.
+        // Leaves the block's bass (below the split) in 'bass' when keepBass is set (for a picture).
         void add (const juce::AudioBuffer<float>& audio, int numSamples)
         {
             meters.add (audio, numSamples, figures);
@@ -212,15 +212,17 @@ namespace
                 const double l = left[i], r = right[i];
                 whole.add (l, r);
                 window.add (l, r);
-                midSide.add ((l + r) * 0.5, (l - r) * 0.5);
 
                 const auto [lowL, highL] = splitLeft.split (l);
                 const auto [lowR, highR] = splitRight.split (r);
                 treble.add (highL, highR);
                 low.add (lowL, lowR);
                 windowLow.add (lowL, lowR);
-                bass.setSample (0, i, (float) lowL);
-                bass.setSample (1, i, (float) lowR);
+                if (keepBass)
+                {
+                    bass.setSample (0, i, (float) lowL);
+                    bass.setSample (1, i, (float) lowR);
+                }
 
                 ++frames;
                 if (++windowFill == windowFrames)
@@ -238,7 +240,8 @@ namespace
             figures.shareBelowZero = windows > 0 ? std::optional<double> ((double) windowsBelowZero / (double) windows) : std::nullopt;
             if (channels[0].rmsDb && channels[1].rmsDb)
                 figures.balanceDb = *channels[0].rmsDb - *channels[1].rmsDb;
-            figures.widthDb = energyRatioDb (midSide.rr, midSide.ll);
+            // Side over mid: ((l - r) / 2)^2 against ((l + r) / 2)^2, from the same sums.
+            figures.widthDb = energyRatioDb (whole.ll + whole.rr - 2.0 * whole.lr, whole.ll + whole.rr + 2.0 * whole.lr);
             figures.bassCorrelation = low.correlation();
             figures.bassRmsDb = decibels (std::sqrt ((low.ll + low.rr) * 0.5 / (double) std::max<juce::int64> (1, frames)));
             figures.trebleCorrelation = treble.correlation();
@@ -272,9 +275,10 @@ namespace
 
         PluginMeters meters;
         StereoFigures figures;
-        PairSums whole, window, midSide, low, windowLow, treble;
+        PairSums whole, window, low, windowLow, treble;
         BandSplit splitLeft, splitRight;
         juce::AudioBuffer<float> bass;
+        bool keepBass = false;
         const juce::int64 windowFrames;
         const double bassPresentEnergy;
         juce::int64 frames = 0, windowFill = 0, windows = 0, windowsBelowZero = 0, bassWindows = 0, bassWindowsBelowZero = 0;
@@ -300,15 +304,15 @@ namespace
         }
     };
 
-    // Both channels of 'folded' set to (l + sign r) / 2, as the plug-in's mono switch folds.
+    // The fold to mono, (l + sign r) / 2, as the plug-in's mono switch makes it: one channel,
+    // which the loudness meter hears on two loudspeakers, as both channels of the fold are.
     void fold (const juce::AudioBuffer<float>& audio, juce::AudioBuffer<float>& folded, int numSamples, float sign)
     {
+        const auto* left = audio.getReadPointer (0);
+        const auto* right = audio.getReadPointer (1);
+        auto* mid = folded.getWritePointer (0);
         for (int i = 0; i < numSamples; ++i)
-        {
-            const auto mid = (audio.getSample (0, i) + sign * audio.getSample (1, i)) * 0.5f;
-            folded.setSample (0, i, mid);
-            folded.setSample (1, i, mid);
-        }
+            mid[i] = (left[i] + sign * right[i]) * 0.5f;
     }
 
     juce::String secondsText (juce::int64 frames, double rate)
@@ -399,8 +403,8 @@ Measurement measure (juce::AudioFormatReader& reader, const juce::File& file, co
     std::optional<StereoSums> stereoSums;
     if (stereo)
     {
-        monoFold.emplace (2, result.sampleRate, false);
-        invertedFold.emplace (2, result.sampleRate, false);
+        monoFold.emplace (1, result.sampleRate, false);
+        invertedFold.emplace (1, result.sampleRate, false);
         stereoSums.emplace (result.sampleRate, blockSize);
     }
     std::optional<OctaveBands> bands;
@@ -409,11 +413,14 @@ Measurement measure (juce::AudioFormatReader& reader, const juce::File& file, co
 
     std::vector<ChannelSums> sums ((size_t) channels, ChannelSums (result.sampleRate, stepOf (reader)));
     SilentEdges edges;
-    juce::AudioBuffer<float> audio (channels, blockSize), folded (2, blockSize);
+    juce::AudioBuffer<float> audio (channels, blockSize), folded (1, blockSize);
     auto* picture = stereo ? options.picture : nullptr;
     if (picture != nullptr)
+    {
+        stereoSums->keepBass = true;
         for (auto& channelSums : sums)
             channelSums.flatTops.trackStretches (picture->framesPerColumn(), CheckPicture::columns);
+    }
 
     for (juce::int64 position = 0; position < result.frames; position += blockSize)
     {

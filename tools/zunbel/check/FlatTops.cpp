@@ -15,7 +15,7 @@ FlatTops::FlatTops (double sampleRate, double stepSize)
 {
 }
 
-void FlatTops::add (float sample)
+void FlatTops::follow (float sample)
 {
     const auto magnitude = std::abs (sample);
     const auto sign = signOf (sample);

@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <cmath>
+
 #include <map>
 #include <vector>
 
@@ -21,7 +23,18 @@ public:
     // stepSize: the file's quantisation step (2^-15 for 16 bits), or 0 for floating-point files.
     FlatTops (double sampleRate, double stepSize);
 
-    void add (float sample);
+    void add (float sample)
+    {
+        // Most samples lie below the top with no run going on or waiting: nothing to follow.
+        if (std::abs (sample) < top && running.length == 0 && waitingCount == 0)
+        {
+            before[1] = before[0];
+            before[0] = sample;
+            ++position;
+            return;
+        }
+        follow (sample);
+    }
 
     // Once every sample is in.
     int shortestRun() const;      // the length a run needs to count
@@ -43,6 +56,7 @@ private:
         int samplesAfter = 0;
     };
 
+    void follow (float sample);
     void finishRun() noexcept;
     void record (const Run& run);
 
