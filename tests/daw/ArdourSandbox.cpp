@@ -329,6 +329,12 @@ namespace daw_testing
         }
     }
 
+    void noteRetriedAttempt (const juce::String& line)
+    {
+        std::cout << "Trying again: " << line << std::endl;
+        logArdourTrouble (line);
+    }
+
     void exportDamaged()
     {
         if (ardourUnderTest().writesStrayWords)

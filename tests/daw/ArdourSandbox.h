@@ -111,6 +111,9 @@ namespace daw_testing
     // (ZUNBEL_DAW_RETRY_LOG) and, if the test fails for any reason, repeated in its failure message.
     ::testing::AssertionResult withRetries (const std::function<::testing::AssertionResult()>& step);
 
+    // Writes a retried attempt of a whole test to the output and the stage's retry log.
+    void noteRetriedAttempt (const juce::String& line);
+
     // Tells that a step's export came out damaged. In an Ardour known to write stray words into
     // its exports (ArdourHost::writesStrayWords) that is taken for Ardour's fault, and the step is
     // tried again like one with a crash; in any other it is the plug-in's until shown otherwise.

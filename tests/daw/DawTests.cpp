@@ -322,67 +322,102 @@ namespace
     class ArdourRender : public ::testing::TestWithParam<RenderCase> {};
 }
 
+namespace
+{
+    // One rendering of a case through Ardour and in process. 'apartFromTheStart' tells that two of
+    // Ardour's exports of the same music disagreed from their very first sample.
+    ::testing::AssertionResult renderThroughArdour (const RenderCase& c, bool& apartFromTheStart)
+    {
+        apartFromTheStart = false;
+        ArdourSandbox ardour;
+        if (auto scanned = ardour.scan(); ! scanned)
+            return scanned;
+
+        const auto input = ardour.file ("input.wav");
+        writeAudio (input, testFile(), sampleRate);
+
+        SessionSetup setup;
+        for (const auto& s : c.settings)
+            setup.parameters.push_back (inArdour (s));
+        if (c.automated)
+        {
+            const auto p = inArdour (c.automated->first);
+            setup.automation.push_back ({ p.index, c.automated->second, p.normalised });
+        }
+        juce::File preset;
+        if (! c.preset.empty())
+        {
+            preset = ardour.file ("state.vstpreset");
+            if (! savePreset (preset, c.preset))
+                return ::testing::AssertionFailure() << "step 'save the preset'";
+        }
+
+        ArdourExport withPlugin;
+        if (auto exported = exportThroughArdour (ardour, "settings", input, setup, preset, withPlugin); ! exported)
+            return exported;
+
+        auto changes = changesAt (0, c.settings);
+        for (const auto& change : changesAt (0, c.preset))
+            changes.push_back (change);
+
+        if (c.automated)
+        {
+            // Ardour hands each automation event to the plug-in at its own offset in the process
+            // cycle, and the change must take effect on exactly that sample, not at a cycle boundary.
+            ArdourExport unchanged;
+            if (auto passed = renderedAndPassed (ardour, "unchanged", changes, unchanged); ! passed)
+                return passed;
+            // Ardour 8 hands some events to the plug-in a few samples early (ArdourHost.h): there the
+            // change must take effect on the sample Ardour gave it, inside the cycle, not at its start.
+            const auto landed = firstDifference (withPlugin.audio, unchanged.audio);
+            const auto event = c.automated->second;
+            const auto early = ardourUnderTest().vst3AutomationSamplesEarly;
+            if (event % withPlugin.cycle == 0)
+                return ::testing::AssertionFailure() << "the event must fall inside a cycle to show where it lands";
+            apartFromTheStart = landed == 0;
+            if ((early == 0 && landed != event) || ! (landed <= event && landed >= event - early && landed % withPlugin.cycle != 0))
+                return ::testing::AssertionFailure() << "the automation of the event at sample " << event
+                                                     << " took effect at sample " << landed << " ("
+                                                     << sameSamples (withPlugin.audio, unchanged.audio).message() << ")";
+            changes.push_back ({ landed, c.automated->first.id, c.automated->first.value });
+        }
+
+        ArdourExport expected;
+        if (auto passed = renderedAndPassed (ardour, "expected", changes, expected); ! passed)
+            return passed;
+        auto same = sameSamples (withPlugin.audio, expected.audio);
+        apartFromTheStart = ! same && firstDifference (withPlugin.audio, expected.audio) == 0;
+        if (! same)
+            same << " step 'compare the exports'";
+        return same;
+    }
+}
+
 // Ardour's own path is not promised to be bit-transparent, so like is compared with like: the
 // file rendered by the plug-in in Ardour with the settings, against the in-process processor's
 // rendering of the same file passed through the same kind of session with the plug-in at its
 // neutral defaults.
+// Both Ardours now and then export a file that disagrees with another export of the same music
+// from its very first sample, with nothing in Ardour's output to show it (seen in two of six runs
+// of the stage, once in each Ardour; never in 40 of these cases run one after another alone). A
+// plug-in that takes its settings
+// late or wrongly does so on every attempt: such a case is rendered again, up to three attempts in
+// all, each retried attempt written to the stage's retry log with what differed.
 TEST_P (ArdourRender, MatchesTheInProcessProcessorSampleForSample)
 {
-    const auto& c = GetParam();
-    ArdourSandbox ardour;
-    ASSERT_TRUE (ardour.scan());
-
-    const auto input = ardour.file ("input.wav");
-    writeAudio (input, testFile(), sampleRate);
-
-    SessionSetup setup;
-    for (const auto& s : c.settings)
-        setup.parameters.push_back (inArdour (s));
-    if (c.automated)
+    constexpr int attempts = 3;
+    for (int attempt = 1;; ++attempt)
     {
-        const auto p = inArdour (c.automated->first);
-        setup.automation.push_back ({ p.index, c.automated->second, p.normalised });
+        bool apartFromTheStart = false;
+        const auto result = renderThroughArdour (GetParam(), apartFromTheStart);
+        if (result || ! apartFromTheStart || attempt == attempts)
+        {
+            EXPECT_TRUE (result);
+            return;
+        }
+        noteRetriedAttempt ("attempt " + juce::String (attempt) + " of " + juce::String (attempts)
+                            + " retried: exports apart from their first sample: " + result.message());
     }
-    juce::File preset;
-    if (! c.preset.empty())
-    {
-        preset = ardour.file ("state.vstpreset");
-        ASSERT_TRUE (savePreset (preset, c.preset));
-    }
-
-    ArdourExport withPlugin;
-    ASSERT_TRUE (exportThroughArdour (ardour, "settings", input, setup, preset, withPlugin));
-
-    auto changes = changesAt (0, c.settings);
-    for (const auto& change : changesAt (0, c.preset))
-        changes.push_back (change);
-
-    const auto renderAndPass = [&] (const juce::String& name, ArdourExport& result) {
-        return renderedAndPassed (ardour, name, changes, result);
-    };
-
-    if (c.automated)
-    {
-        // Ardour hands each automation event to the plug-in at its own offset in the process
-        // cycle, and the change must take effect on exactly that sample, not at a cycle boundary.
-        ArdourExport unchanged;
-        ASSERT_TRUE (renderAndPass ("unchanged", unchanged));
-        // Ardour 8 hands some events to the plug-in a few samples early (ArdourHost.h): there the
-        // change must take effect on the sample Ardour gave it, inside the cycle, not at its start.
-        const auto landed = firstDifference (withPlugin.audio, unchanged.audio);
-        const auto event = c.automated->second;
-        const auto early = ardourUnderTest().vst3AutomationSamplesEarly;
-        ASSERT_NE (event % withPlugin.cycle, 0) << "the event must fall inside a cycle to show where it lands";
-        if (early == 0)
-            ASSERT_EQ (landed, event) << "the automation took effect at another sample than the event's";
-        ASSERT_TRUE (landed <= event && landed >= event - early && landed % withPlugin.cycle != 0)
-            << "the automation of the event at sample " << event << " took effect at sample " << landed;
-        changes.push_back ({ landed, c.automated->first.id, c.automated->first.value });
-    }
-
-    ArdourExport expected;
-    ASSERT_TRUE (renderAndPass ("expected", expected));
-    EXPECT_TRUE (sameSamples (withPlugin.audio, expected.audio)) << "step 'compare the exports'";
 }
 
 INSTANTIATE_TEST_SUITE_P (Daw, ArdourRender, ::testing::ValuesIn (renderCases),

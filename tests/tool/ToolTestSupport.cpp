@@ -162,6 +162,27 @@ namespace tool_testing
                      .upToFirstOccurrenceOf (" ", false, false).getFloatValue();
     }
 
+    // Whether the actual samples are the expected ones moved in time: a late or early start
+    // differs from its first sample to its last, like a wrong setting.
+    static juce::String shiftDescription (const juce::AudioBuffer<float>& actual, const juce::AudioBuffer<float>& expected, int channel)
+    {
+        constexpr int maxShift = 4096, span = 2048;
+        const auto length = actual.getNumSamples();
+        if (length < 2 * maxShift + span)
+            return {};
+        for (int shift = -maxShift; shift <= maxShift; ++shift)
+        {
+            if (shift == 0)
+                continue;
+            int matches = 0;
+            for (int i = maxShift; i < maxShift + span; ++i)
+                matches += testing_helpers::sameBits (actual.getSample (channel, i), expected.getSample (channel, i - shift)) ? 1 : 0;
+            if (matches > span * 9 / 10)
+                return "; the expected samples " + juce::String (std::abs (shift)) + (shift > 0 ? " samples late" : " samples early");
+        }
+        return {};
+    }
+
     ::testing::AssertionResult sameSamples (const juce::AudioBuffer<float>& actual, const juce::AudioBuffer<float>& expected)
     {
         if (actual.getNumChannels() != expected.getNumChannels() || actual.getNumSamples() != expected.getNumSamples())
@@ -184,7 +205,8 @@ namespace tool_testing
             if (count > 0)
                 return ::testing::AssertionFailure() << "channel " << c << " sample " << first << ": " << actual.getSample (c, first)
                                                      << " instead of " << expected.getSample (c, first) << " (" << count
-                                                     << " samples differ, the last at " << last << ", " << zeros << " of them 0)";
+                                                     << " samples differ, the last at " << last << ", " << zeros << " of them 0"
+                                                     << shiftDescription (actual, expected, c) << ")";
         }
         return ::testing::AssertionSuccess();
     }
