@@ -305,34 +305,51 @@ namespace daw_testing
         return folder.createDirectory() && preset.copyFileTo (folder.getChildFile (presetName + ".vstpreset"));
     }
 
-    ::testing::AssertionResult withRetries (const std::function<::testing::AssertionResult()>& step)
+    namespace
     {
-        constexpr int attempts = 3;
-        juce::String retried;
-        for (int attempt = 1;; ++attempt)
-        {
-            const auto faultsBefore = ardourFaults.load();
-            auto result = step();
-            const bool ardourFailed = ardourFaults.load() != faultsBefore;
-            if (result || ! ardourFailed || attempt == attempts)
-            {
-                if (! result && retried.isNotEmpty())
-                    result << "\n(attempts retried before this one:\n" << retried << ")";
-                return result;
-            }
+        // Render cases whose exports came out apart from their very first sample (both Ardours).
+        std::atomic<int> exportsApart { 0 };
 
-            const auto line = "attempt " + juce::String (attempt) + " of " + juce::String (attempts) + " retried: "
-                            + juce::String (result.message()).upToFirstOccurrenceOf ("\n", false, false);
-            retried << line << "\n";
-            std::cout << "Trying again: " << line << std::endl;
-            logArdourTrouble (line);
+        // Runs the step again, up to three attempts in all, while an attempt failed with one of
+        // the given faults counted.
+        ::testing::AssertionResult retryingOn (std::atomic<int>& faults, const std::function<::testing::AssertionResult()>& step)
+        {
+            constexpr int attempts = 3;
+            juce::String retried;
+            for (int attempt = 1;; ++attempt)
+            {
+                const auto faultsBefore = faults.load();
+                auto result = step();
+                const bool faultCounted = faults.load() != faultsBefore;
+                if (result || ! faultCounted || attempt == attempts)
+                {
+                    if (! result && retried.isNotEmpty())
+                        result << "\n(attempts retried before this one:\n" << retried << ")";
+                    return result;
+                }
+
+                const auto line = "attempt " + juce::String (attempt) + " of " + juce::String (attempts) + " retried: "
+                                + juce::String (result.message()).upToFirstOccurrenceOf ("\n", false, false);
+                retried << line << "\n";
+                std::cout << "Trying again: " << line << std::endl;
+                logArdourTrouble (line);
+            }
         }
     }
 
-    void noteRetriedAttempt (const juce::String& line)
+    ::testing::AssertionResult withRetries (const std::function<::testing::AssertionResult()>& step)
     {
-        std::cout << "Trying again: " << line << std::endl;
-        logArdourTrouble (line);
+        return retryingOn (ardourFaults, step);
+    }
+
+    ::testing::AssertionResult withCaseRetries (const std::function<::testing::AssertionResult()>& renderCase)
+    {
+        return retryingOn (exportsApart, renderCase);
+    }
+
+    void exportsApartFromTheStart()
+    {
+        ++exportsApart;
     }
 
     void exportDamaged()

@@ -111,8 +111,12 @@ namespace daw_testing
     // (ZUNBEL_DAW_RETRY_LOG) and, if the test fails for any reason, repeated in its failure message.
     ::testing::AssertionResult withRetries (const std::function<::testing::AssertionResult()>& step);
 
-    // Writes a retried attempt of a whole test to the output and the stage's retry log.
-    void noteRetriedAttempt (const juce::String& line);
+    // Both Ardours now and then export a file that disagrees with another export of the same
+    // music from its very first sample, with nothing in their output to show it. A render case
+    // run through withCaseRetries is run again from the start, as withRetries runs a step, when it
+    // failed after telling exportsApartFromTheStart, and for nothing else.
+    ::testing::AssertionResult withCaseRetries (const std::function<::testing::AssertionResult()>& renderCase);
+    void exportsApartFromTheStart();
 
     // Tells that a step's export came out damaged. In an Ardour known to write stray words into
     // its exports (ArdourHost::writesStrayWords) that is taken for Ardour's fault, and the step is

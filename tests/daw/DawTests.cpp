@@ -324,11 +324,10 @@ namespace
 
 namespace
 {
-    // One rendering of a case through Ardour and in process. 'apartFromTheStart' tells that two of
-    // Ardour's exports of the same music disagreed from their very first sample.
-    ::testing::AssertionResult renderThroughArdour (const RenderCase& c, bool& apartFromTheStart)
+    // One rendering of a case through Ardour and in process. Two of Ardour's exports of the same
+    // music that disagree from their very first sample are told (exportsApartFromTheStart).
+    ::testing::AssertionResult renderThroughArdour (const RenderCase& c)
     {
-        apartFromTheStart = false;
         ArdourSandbox ardour;
         if (auto scanned = ardour.scan(); ! scanned)
             return scanned;
@@ -374,7 +373,8 @@ namespace
             const auto early = ardourUnderTest().vst3AutomationSamplesEarly;
             if (event % withPlugin.cycle == 0)
                 return ::testing::AssertionFailure() << "the event must fall inside a cycle to show where it lands";
-            apartFromTheStart = landed == 0;
+            if (landed == 0)
+                exportsApartFromTheStart();
             if ((early == 0 && landed != event) || ! (landed <= event && landed >= event - early && landed % withPlugin.cycle != 0))
                 return ::testing::AssertionFailure() << "the automation of the event at sample " << event
                                                      << " took effect at sample " << landed << " ("
@@ -386,10 +386,11 @@ namespace
         if (auto passed = renderedAndPassed (ardour, "expected", changes, expected); ! passed)
             return passed;
         auto same = sameSamples (withPlugin.audio, expected.audio);
-        apartFromTheStart = ! same && firstDifference (withPlugin.audio, expected.audio) == 0;
-        if (! same)
-            same << " step 'compare the exports'";
-        return same;
+        if (same)
+            return same;
+        if (firstDifference (withPlugin.audio, expected.audio) == 0)
+            exportsApartFromTheStart();
+        return same << " step 'compare the exports'";
     }
 }
 
@@ -397,27 +398,12 @@ namespace
 // file rendered by the plug-in in Ardour with the settings, against the in-process processor's
 // rendering of the same file passed through the same kind of session with the plug-in at its
 // neutral defaults.
-// Both Ardours now and then export a file that disagrees with another export of the same music
-// from its very first sample, with nothing in Ardour's output to show it (seen in two of six runs
-// of the stage, once in each Ardour; never in 40 of these cases run one after another alone). A
-// plug-in that takes its settings
-// late or wrongly does so on every attempt: such a case is rendered again, up to three attempts in
-// all, each retried attempt written to the stage's retry log with what differed.
+// A case whose exports disagree from their very first sample is rendered again (withCaseRetries):
+// seen in two of six runs of the stage, once in each Ardour, never in 40 of these cases run one
+// after another alone. A plug-in that takes its settings late or wrongly does so on every attempt.
 TEST_P (ArdourRender, MatchesTheInProcessProcessorSampleForSample)
 {
-    constexpr int attempts = 3;
-    for (int attempt = 1;; ++attempt)
-    {
-        bool apartFromTheStart = false;
-        const auto result = renderThroughArdour (GetParam(), apartFromTheStart);
-        if (result || ! apartFromTheStart || attempt == attempts)
-        {
-            EXPECT_TRUE (result);
-            return;
-        }
-        noteRetriedAttempt ("attempt " + juce::String (attempt) + " of " + juce::String (attempts)
-                            + " retried: exports apart from their first sample: " + result.message());
-    }
+    EXPECT_TRUE (withCaseRetries ([&] { return renderThroughArdour (GetParam()); }));
 }
 
 INSTANTIATE_TEST_SUITE_P (Daw, ArdourRender, ::testing::ValuesIn (renderCases),
