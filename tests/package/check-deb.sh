@@ -22,18 +22,22 @@ lintian --show-overrides "$deb" | grep -E '^(O|N):' || true
 
 root="$work/root"
 dpkg-deb -x "$deb" "$root"
+# (The listing is read whole: "| grep -q" under pipefail fails when grep leaves before readelf
+# has written its last lines, as it does for a listing longer than one stdio buffer.)
+has_symbol_table() { local sections; sections=$(readelf -S --wide "$1" 2>/dev/null) && [[ $sections == *" .symtab "* ]]; }
+
 binaries=0
 while IFS= read -r -d '' file; do
   readelf -h "$file" >/dev/null 2>&1 || continue
   binaries=$((binaries + 1))
   name=${file#"$root"}
-  if readelf -S --wide "$file" | grep -q ' \.symtab '; then
+  if has_symbol_table "$file"; then
     echo "FAIL: $name still has its symbol table"
     exit 1
   fi
   id=$(readelf -n "$file" | sed -n 's/.*Build ID: \([0-9a-f]*\).*/\1/p')
   symbols="$build/debug/.build-id/${id:0:2}/${id:2}.debug"
-  if [ -z "$id" ] || ! readelf -S --wide "$symbols" 2>/dev/null | grep -q ' \.symtab '; then
+  if [ -z "$id" ] || ! has_symbol_table "$symbols"; then
     echo "FAIL: no symbols for $name (build ID '${id}') in $build/debug"
     exit 1
   fi
@@ -53,4 +57,5 @@ if [ "$(nm -D --defined-only "$lv2/Kestrune Zunbel.so" | awk '{print $3}' | sort
 fi
 
 "$root/usr/bin/zunbel" --version
-"$root/usr/bin/zunbel" info --plugin "$root/usr/lib/vst3/Kestrune Zunbel.vst3" | head -n 3
+info=$("$root/usr/bin/zunbel" info --plugin "$root/usr/lib/vst3/Kestrune Zunbel.vst3")
+head -n 3 <<< "$info"

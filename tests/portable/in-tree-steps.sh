@@ -79,7 +79,8 @@ case "$mode" in
     DEBIAN_FRONTEND=noninteractive apt-get install -y -q "$deb" || fail "apt could not install the package"
     step "zunbel from the package, with the packaged module"
     zunbel --version || fail "the packaged zunbel does not start"
-    zunbel info | head -n 3 || fail "the packaged zunbel does not find the packaged module"
+    info=$(zunbel info) || fail "the packaged zunbel does not find the packaged module"
+    head -n 3 <<< "$info"
     zunbel render "$scratch/inputs/mix-48k-24.wav" "$out/deb-render.wav" --set swap=on --set width=150 --set pan=-20 \
       || fail "the packaged zunbel could not render"
     chmod 644 "$out/deb-render.wav"
