@@ -109,13 +109,17 @@ fetch_debian_upstream_source() {
 # archive key (bullseye with its bullseye-updates suite); without documentation, manual pages or
 # translations. The machine's own packages are not touched. Made once: made again only when the
 # suite or the package list changes, or when a run was interrupted. $tree_arch picks another
-# architecture (Debian's name, e.g. arm64); $tree_hook, if set, is run with the new tree's folder
-# before it is taken into use.
+# architecture (Debian's name, e.g. arm64), whose tree holds only these packages and what they
+# depend on, unpacked and never configured (their scripts cannot run here); $tree_hook, if set, is
+# run with the new tree's folder before it is taken into use.
 make_debian_tree() {
-  local tree=$1 suite=$2 uri part stamp sources=()
+  local tree=$1 suite=$2 uri part stamp variant=apt sources=()
   shift 2
   stamp="suite=$suite packages=$*"
-  [ -n "${tree_arch:-}" ] && stamp="$stamp arch=$tree_arch"
+  if [ -n "${tree_arch:-}" ]; then
+    stamp="$stamp arch=$tree_arch"
+    [ "$tree_arch" = "$(dpkg --print-architecture)" ] || variant=extract
+  fi
   if [ -f "$tree/.zunbel-tree" ] && [ "$(cat "$tree/.zunbel-tree")" = "$stamp" ]; then
     return 0
   fi
@@ -128,7 +132,7 @@ make_debian_tree() {
   echo "making a Debian $suite tree in $tree (some minutes)"
   # A run interrupted here leaves no mount behind: mmdebstrap mounts in a namespace of its own.
   rm -rf --one-file-system "$part"
-  unshare --mount --propagation private mmdebstrap --quiet --variant=apt \
+  unshare --mount --propagation private mmdebstrap --quiet --variant="$variant" \
       ${tree_arch:+--architectures="$tree_arch"} --include="$(IFS=,; echo "$*")" \
       --dpkgopt='path-exclude=/usr/share/doc/*' --dpkgopt='path-exclude=/usr/share/man/*' \
       --dpkgopt='path-exclude=/usr/share/locale/*' \

@@ -1,22 +1,26 @@
 #!/usr/bin/env bash
-# The portable Linux build's part of the set-up (scripts/setup.sh --linux-release runs it):
+# The portable Linux build's part of the set-up (scripts/setup.sh --linux-release runs it, and
+# --linux-aarch64 with ZUNBEL_LINUX_ARCH=aarch64):
 #   1. a Debian 11 tree to build against, third_party/linux-sysroot-<arch>: glibc 2.31's headers and
 #      link libraries, the headers of freetype, fontconfig and the X11 libraries (which the framework
 #      loads at run time), and for the tests lilv and libXtst; made by mmdebstrap, with its links
 #      made relative so that this machine's compilers can use it from outside
 #   2. in its /usr/local, built from Debian 12's source packages by Debian 12's compiler (the one the
-#      build uses), static and position-independent: zlib, libpng, libjpeg-turbo, libogg, libvorbis,
-#      libFLAC and libebur128, which the release's binaries carry; Google Benchmark for the
-#      benchmarks; each one's copyright file in /usr/local/share/licences, with the C++ runtime's
+#      build uses, cmake/linux/PortableCompiler.cmake), static and position-independent: zlib,
+#      libpng, libjpeg-turbo, libogg, libvorbis, libFLAC and libebur128, which the release's binaries
+#      carry; Google Benchmark for the benchmarks (x86-64); each one's copyright file in
+#      /usr/local/share/licences, with the C++ runtime's
 #   3. libglibc-floor.a (cmake/linux/glibc-floor.c): what Debian 12's static C++ library asks of the
 #      C library beyond glibc 2.31
-# With --trees, it also makes the two systems the portable stage tests the release in (made while
-# the build runs: scripts/test.sh starts it beside the build):
+# With --trees, it also makes the systems the release is tested in (made while the build runs:
+# scripts/test.sh starts it beside the build):
 #   third_party/debian11-<arch> and third_party/debian13-<arch>: Debian 11 and 13 with what a desktop
 #   has (C and C++ runtimes, freetype, fontconfig and a font, the X11 client libraries) and lilv
-#   for the LV2 test host; nothing else
-# ZUNBEL_LINUX_ARCH picks the architecture (x86_64, the default). Safe to run again: finished steps
-# are skipped; a tree is made again when its package list changes.
+#   for the LV2 test host; nothing else (for aarch64, Debian 11 alone)
+# ZUNBEL_LINUX_ARCH picks the architecture: x86_64 (the default) or aarch64. A tree of another
+# architecture than this machine's is unpacked, never configured (its programs cannot run here
+# but through qemu-user, which the set-up installs with the cross compiler). Safe to run again:
+# finished steps are skipped; a tree is made again when its package list changes.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 third="$root/third_party"
@@ -26,10 +30,19 @@ fail() { echo "setup-linux: $*" >&2; exit 1; }
 
 arch=${ZUNBEL_LINUX_ARCH:-x86_64}
 case "$arch" in
-  x86_64) triplet=x86_64-linux-gnu ;;
-  *) fail "no portable build for '$arch' yet (x86_64)" ;;
+  x86_64) triplet=x86_64-linux-gnu debian_arch=amd64 ;;
+  aarch64) triplet=aarch64-linux-gnu debian_arch=arm64 ;;
+  *) fail "no portable build for '$arch' (x86_64, aarch64)" ;;
 esac
 sysroot="$third/linux-sysroot-$arch"
+# Another architecture's trees are made for it (make_debian_tree), its libraries by Debian's cross
+# compiler, and its programs run through qemu-user.
+foreign=0
+if [ "$arch" != "$(uname -m)" ]; then
+  foreign=1
+  export tree_arch=$debian_arch
+  install_debian_packages "g++-$triplet" qemu-user || fail "apt-get could not install the cross compiler and qemu-user"
+fi
 
 # Absolute links inside a tree point into this machine's root; the compilers and linkers follow them
 # from outside the tree, so they are made relative.
@@ -46,6 +59,14 @@ if [ "${1:-}" = --trees ]; then
   # any desktop. No -dev package, no FLAC, no libebur128: libpng and zlib only as freetype needs them.
   desktop=(libstdc++6 libgcc-s1 libfreetype6 libfontconfig1 fontconfig-config fonts-dejavu-core
            libx11-6 libxext6 libxrandr2 libxinerama1 libxcursor1 libxrender1 libxcomposite1 liblilv-0-0)
+  if [ "$foreign" = 1 ]; then
+    # Entered through qemu-user with the tree as the root its files come from (qemu-aarch64 -L), not
+    # with chroot: its absolute links would point into this machine's root, so they are made relative.
+    tree_hook=relative_links make_debian_tree "$third/debian11-$arch" bullseye "${desktop[@]}" \
+      || fail "could not make the Debian 11 tree"
+    echo "setup-linux: tree ready (third_party/debian11-$arch)"
+    exit 0
+  fi
   make_debian_tree "$third/debian11-$arch" bullseye "${desktop[@]}" || fail "could not make the Debian 11 tree"
   make_debian_tree "$third/debian13-$arch" trixie "${desktop[@]}" || fail "could not make the Debian 13 tree"
   echo "setup-linux: trees ready (third_party/debian11-$arch, third_party/debian13-$arch)"
@@ -75,10 +96,15 @@ cmake_target=(-DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchains/linux-portable.cmak
 source "$root/scripts/static-libraries.sh"
 # Debian's own flags for its packages (optimisation, hardening), as its builds of them use, without
 # assertions, as their release builds (and Debian's) are made.
-debian_cflags="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CFLAGS | sed 's/-ffile-prefix-map=[^ ]*//') -fPIC -DNDEBUG"
+debian_cflags="$(DEB_HOST_ARCH=$debian_arch dpkg-buildflags --get CPPFLAGS) $(DEB_HOST_ARCH=$debian_arch dpkg-buildflags --get CFLAGS | sed 's/-ffile-prefix-map=[^ ]*//') -fPIC -DNDEBUG"
+# The compiler, with what it cannot work without (on aarch64: no contraction, and the tree's headers
+# alone), as the build's: cmake/linux/PortableCompiler.cmake says which.
+compiler=$(cmake -DLANGUAGE=C -DARCH="$arch" -DSYSROOT="$sysroot" -P "$root/cmake/linux/PortableCompiler.cmake") \
+  || fail "no compiler for $arch"
 # A change of them builds every library again.
 library_stamp="cflags=$debian_cflags"
-sysroot_cc="gcc --sysroot=$sysroot"
+[ "$arch" = x86_64 ] || library_stamp="$library_stamp compiler=$compiler"
+sysroot_cc="$compiler --sysroot=$sysroot"
 sysroot_ldflags="-B$sysroot/usr/lib/$triplet/ -L$sysroot$prefix/lib -L$sysroot/usr/lib/$triplet -L$sysroot/lib/$triplet"
 
 # 3 first: every link against the tree, the libraries' own checks included, takes it in.
@@ -97,7 +123,10 @@ fi
 if [ ! -f "$sysroot$prefix/.zlib-complete" ] || [ "$(cat "$sysroot$prefix/.zlib-complete")" != "$library_stamp" ]; then
   work=$(mktemp -d)
   fetch_debian_source "$suite" zlib "$work/src" || fail "could not fetch Debian's zlib source"
-  (cd "$work/src" && CC="$sysroot_cc" CFLAGS="$debian_cflags" ./configure --static --prefix="$prefix" \
+  # (CHOST names a cross compiler's archiver; this machine's own needs none)
+  cross=()
+  [ "$foreign" = 0 ] || cross=(CHOST="$triplet")
+  (cd "$work/src" && env CC="$sysroot_cc" CFLAGS="$debian_cflags" "${cross[@]}" ./configure --static --prefix="$prefix" \
      && make -s -j"$(nproc)" libz.a && make -s DESTDIR="$sysroot" install) >"$work/zlib.log" 2>&1 \
     || { tail -n 30 "$work/zlib.log" >&2; fail "could not build zlib"; }
   mkdir -p "$licences" && cp "$work/src/debian/copyright" "$licences/zlib"
@@ -120,7 +149,8 @@ static_library_cmake flac flac -DBUILD_PROGRAMS=OFF -DBUILD_EXAMPLES=OFF -DBUILD
   || fail "could not build libFLAC"
 fetch=fetch_debian_upstream_source static_library_cmake ebur128 libebur128 -DCMAKE_BUILD_TYPE=None \
     -DCMAKE_C_FLAGS="$debian_cflags" || fail "could not build libebur128"
-licences="" static_library_cmake benchmark benchmark -DBENCHMARK_ENABLE_TESTING=OFF -DBENCHMARK_ENABLE_GTEST_TESTS=OFF \
+# (The benchmarks are built for x86-64 alone.)
+[ "$arch" != x86_64 ] || licences="" static_library_cmake benchmark benchmark -DBENCHMARK_ENABLE_TESTING=OFF -DBENCHMARK_ENABLE_GTEST_TESTS=OFF \
     -DBENCHMARK_ENABLE_WERROR=OFF -DGIT_VERSION=0.0.0 || fail "could not build Google Benchmark"
 
 # In a prefix of static libraries alone, what a library needs privately is needed by whoever links

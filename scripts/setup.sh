@@ -15,6 +15,10 @@
 #                  (scripts/setup-linux.sh)
 #   --linux-trees  the Debian 11 and 13 trees the portable stage tests the release in
 #                  (scripts/setup-linux.sh --trees)
+#   --linux-aarch64  the ARM64 build's: Debian's cross compiler and qemu-user, the Debian 11 ARM64
+#                  tree it builds against with its static libraries, and the Debian 11 ARM64 tree
+#                  its tests run in (ZUNBEL_LINUX_ARCH=aarch64 scripts/setup-linux.sh [--trees]); the
+#                  latter only with --linux-trees
 # Safe to run again: finished steps are skipped.
 set -euo pipefail
 
@@ -39,7 +43,7 @@ packages=(
   libpng-dev libjpeg-dev zlib1g-dev libflac-dev libvorbis-dev libogg-dev
   libebur128-dev
 )
-windows=0 daw=0 linux_release=0 linux_trees=0
+windows=0 daw=0 linux_release=0 linux_trees=0 linux_aarch64=0
 for option in "$@"; do
   case "$option" in
     --tests)
@@ -50,7 +54,8 @@ for option in "$@"; do
     --windows) windows=1 ;;
     --linux-release) linux_release=1 ;;
     --linux-trees) linux_trees=1 ;;
-    *) fail "unknown option $option (--tests, --daw, --sanitizers, --windows, --linux-release, --linux-trees)" ;;
+    --linux-aarch64) linux_aarch64=1 ;;
+    *) fail "unknown option $option (--tests, --daw, --sanitizers, --windows, --linux-release, --linux-trees, --linux-aarch64)" ;;
   esac
 done
 # npm may already come with a Node.js of another origin; Debian's would conflict with it.
@@ -131,9 +136,19 @@ if [ "$linux_release" = 1 ]; then
   bash "$root/scripts/setup-linux.sh" || fail "the portable Linux build's tree and libraries could not be made"
 fi
 
+if [ "$linux_aarch64" = 1 ]; then
+  step="portable Linux build for ARM64"
+  ZUNBEL_LINUX_ARCH=aarch64 bash "$root/scripts/setup-linux.sh" \
+    || fail "the ARM64 build's cross compiler, tree and libraries could not be made"
+fi
+
 if [ "$linux_trees" = 1 ]; then
   step="Debian 11 and 13 trees"
   bash "$root/scripts/setup-linux.sh" --trees || fail "the trees the release is tested in could not be made"
+  if [ "$linux_aarch64" = 1 ]; then
+    step="Debian 11 ARM64 tree"
+    ZUNBEL_LINUX_ARCH=aarch64 bash "$root/scripts/setup-linux.sh" --trees || fail "the ARM64 tree the release is tested in could not be made"
+  fi
 fi
 
 step="done"

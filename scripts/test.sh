@@ -7,6 +7,10 @@
 #             Debian 11 and a Debian 13 tree the archive installed, renders and checks against the
 #             references, both plug-in formats hosted, the editor painted, the .deb with apt
 #             (ctest label portable); the trees are made while the build runs
+#   arm64     the ARM64 release, cross-built in build-aarch64 (the shipped binaries and the programs
+#             the tests run, no more): the core and module tests, the reference renders and checks,
+#             the archive's ELF floor and its installer, every program an ARM64 one run by qemu-user
+#             in a Debian 11 ARM64 tree (made while the builds run)
 #   windows   the Windows module, cross-built with MinGW-w64: its tests under Wine, and the
 #             comparison with the Linux module (parameters, states both ways, output bit for bit)
 #   asan      address + undefined-behaviour sanitizers (clang): every test, plus a bounded
@@ -20,7 +24,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 
-all_stages=(release daw portable windows asan tsan)
+all_stages=(release daw portable arm64 windows asan tsan)
 stages=("$@")
 if [ ${#stages[@]} -eq 0 ]; then
   if [ "${ZUNBEL_QUICK_TESTS:-0}" = "1" ]; then stages=(release daw); else stages=("${all_stages[@]}"); fi
@@ -38,18 +42,31 @@ setup_options=(--tests)
 wants daw && setup_options+=(--daw)
 { wants asan || wants tsan; } && setup_options+=(--sanitizers)
 wants windows && setup_options+=(--windows)
+wants arm64 && setup_options+=(--linux-aarch64)
 bash scripts/setup.sh "${setup_options[@]}"
 
-# The portable stage's Debian 11 and 13 trees are made while the build runs (it needs them only
-# after); their set-up's output is shown if it fails.
+# The trees the portable and ARM64 stages test in (Debian 11 and 13; Debian 11 for ARM64) are made
+# while the builds run (the tests need them only after); their set-up's output is shown if it fails.
 trees_pid=""
-if wants portable; then
+trees=()
+wants portable && trees+=("bash scripts/setup-linux.sh --trees")
+wants arm64 && trees+=("ZUNBEL_LINUX_ARCH=aarch64 bash scripts/setup-linux.sh --trees")
+if [ ${#trees[@]} -gt 0 ]; then
   mkdir -p build
   # (in a process group of its own, ended whole if the run stops before it is waited for)
-  setsid bash scripts/setup-linux.sh --trees > build/linux-trees.log 2>&1 &
+  setsid bash -c "set -e; $(IFS=';'; echo "${trees[*]}")" > build/linux-trees.log 2>&1 &
   trees_pid=$!
   trap '[ -n "$trees_pid" ] && kill -- "-$trees_pid" 2>/dev/null; true' EXIT
 fi
+wait_for_trees() {
+  [ -n "$trees_pid" ] || return 0
+  if ! wait "$trees_pid"; then
+    cat build/linux-trees.log
+    echo "test: the trees the release is tested in could not be made" >&2
+    exit 1
+  fi
+  trees_pid=""
+}
 
 # The release build serves the release, DAW and portable stages, and the Windows stage's comparison.
 if wants release || wants daw || wants windows || wants portable; then
@@ -103,13 +120,17 @@ fi
 if wants portable; then
   echo "== the portable Linux release: archive, .deb, ELF floor, Debian 11 and 13 trees (at ${SECONDS} s)"
   cmake --build build --target zunbel_linux_archive zunbel_linux_deb
-  if ! wait "$trees_pid"; then
-    cat build/linux-trees.log
-    echo "test: the Debian 11 and 13 trees could not be made" >&2
-    exit 1
-  fi
-  trees_pid=""
+  wait_for_trees
   ctest --test-dir build --output-on-failure -j 2 -L portable
+fi
+
+if wants arm64; then
+  echo "== ARM64: cross-built, tested under qemu-user in a Debian 11 ARM64 tree (at ${SECONDS} s)"
+  source scripts/release-build.sh
+  configure_cross_release_build aarch64 -DZUNBEL_BUILD_TESTS=ON -DZUNBEL_BUILD_BENCHMARKS=OFF
+  cmake --build build-aarch64 --target all zunbel_linux_archive
+  wait_for_trees
+  ctest --test-dir build-aarch64 --output-on-failure -j 2
 fi
 
 if wants windows; then

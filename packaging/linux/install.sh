@@ -9,7 +9,8 @@
 #                                  and a newer version
 # It keeps a list of what it installed (share/kestrune-zunbel/manifest): an upgrade replaces the
 # older version's files and removes those this one no longer has. An install that was stopped
-# half way is finished by running the same command again.
+# half way is finished by running the same command again. It installs only on a machine of the
+# archive's kind (uname -m: @ARCH@), and says which archive another needs.
 set -euo pipefail
 version="@VERSION@"
 here=$(cd "$(dirname "$0")" && pwd)
@@ -28,6 +29,15 @@ for option in "$@"; do
     *) fail "unknown option '$option' (--system, --uninstall, --force, --help)" ;;
   esac
 done
+
+# The programs in this archive are for one kind of processor; the other kind's archive is another.
+machine=$(uname -m)
+if [ "$uninstall" = 0 ] && [ "$machine" != "@ARCH@" ]; then
+  case "$machine" in
+    x86_64|aarch64) fail "this archive is for @ARCH@ machines and this one is $machine: get kestrune-zunbel-$version-linux-$machine.tar.gz; nothing was installed" ;;
+    *) fail "this archive is for @ARCH@ machines and this one is $machine, for which there is none (x86_64 and aarch64, 64-bit systems only); nothing was installed" ;;
+  esac
+fi
 
 [ -n "${USER:-}" ] || USER=$(id -un 2>/dev/null || echo "this user")
 if [ "$system" = 1 ]; then

@@ -27,6 +27,14 @@ FLOORS = {
         "loader": "ld-linux-x86-64.so.2",
         "versions": {"GLIBC": (2, 31), "GLIBCXX": (3, 4, 28), "CXXABI": (1, 3, 12), "GCC": (7, 0, 0)},
     },
+    # 64 KB: the largest page an ARM64 kernel runs with (16 KB on a Raspberry Pi 5 or Apple silicon).
+    "aarch64": {
+        "machine": "AArch64",
+        "triplet": "aarch64-linux-gnu",
+        "page": 0x10000,
+        "loader": "ld-linux-aarch64.so.1",
+        "versions": {"GLIBC": (2, 31), "GLIBCXX": (3, 4, 28), "CXXABI": (1, 3, 12), "GCC": (7, 0, 0)},
+    },
 }
 
 # glibc's own libraries, the GCC runtime, the C++ library, and the font libraries every desktop has.

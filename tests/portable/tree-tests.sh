@@ -70,11 +70,8 @@ case "$mode" in
     bash "$references/references.sh" compare "$scratch/out/renders" || { echo "FAIL: the installed zunbel's renders in $(basename "$tree")"; exit 1; }
     for render in "$scratch"/out/lv2/*.wav; do
       name=$(basename "$render")
-      expected=$(awk -v name="$name" '$2 == name { print $1 }' "$references/renders.sha256")
-      if [ -z "$expected" ] || [ "$(sha256sum "$render" | cut -d ' ' -f 1)" != "$expected" ]; then
-        echo "FAIL: the LV2 plug-in's render $name differs from zunbel's reference render"
-        exit 1
-      fi
+      bash "$references/references.sh" same "$render" \
+        || { echo "FAIL: the LV2 plug-in's render $name differs from zunbel's reference render"; exit 1; }
       echo "ok: the installed LV2 plug-in renders $name as the reference render, bit for bit"
     done
     echo "ok: $(basename "$tree"): installed, the same renders and checks, both plug-in formats hosted, uninstalled to nothing" ;;
@@ -87,8 +84,8 @@ case "$mode" in
     "$in_tree" "$tree" "$scratch" -- /bin/bash "$scratch/in-tree-steps.sh" deb "$scratch" || status=$?
     cat "$scratch/out/log" 2>/dev/null || true
     [ "$status" -eq 0 ] || { echo "FAIL: the steps in the tree stopped (exit status $status)"; exit 1; }
-    expected=$(awk '$2 == "swap-wide-left.wav" { print $1 }' "$references/renders.sha256")
-    [ "$(sha256sum "$scratch/out/deb-render.wav" | cut -d ' ' -f 1)" = "$expected" ] \
+    cp "$scratch/out/deb-render.wav" "$scratch/out/swap-wide-left.wav"
+    bash "$references/references.sh" same "$scratch/out/swap-wide-left.wav" \
       || { echo "FAIL: the packaged zunbel's render differs from the reference"; exit 1; }
     echo "ok: $(basename "$tree"): apt installs the package, its zunbel renders as the reference, apt removes it all" ;;
   *) sed -n '2,/^set -e/p' "$0" | sed '$d' >&2; exit 2 ;;

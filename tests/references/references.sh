@@ -9,6 +9,8 @@
 #                                                what zunbel printed; needs only bash, coreutils and
 #                                                sed, so it also runs inside another system
 #   references.sh compare OUT                    OUT against renders.sha256 and printed.txt
+#   references.sh same FILE...                   each render (named as in cases.txt) against its
+#                                                checksum in renders.sha256
 #   references.sh check ZUNBEL [BUNDLE]          all three, in a scratch folder
 #   references.sh write ZUNBEL [BUNDLE]          makes inputs.sha256, renders.sha256 and printed.txt
 #                                                anew
@@ -100,9 +102,22 @@ compare() {
   return "$status"
 }
 
+same() {
+  local file expected status=0
+  for file in "$@"; do
+    expected=$(awk -v name="$(basename "$file")" '$2 == name { print $1 }' "$here/renders.sha256")
+    if [ -z "$expected" ] || [ "$(sha256sum "$file" | cut -d ' ' -f 1)" != "$expected" ]; then
+      echo "references: $file differs from the reference render $(basename "$file")" >&2
+      status=1
+    fi
+  done
+  return "$status"
+}
+
 command=${1:-}
 [ $# -gt 0 ] && shift
 case "$command" in
+  same) [ $# -ge 1 ] || usage; same "$@" ;;
   inputs) [ $# -eq 1 ] || usage; make_inputs "$1" ;;
   run) [ $# -ge 3 ] && [ $# -le 4 ] || usage; run_cases "$@" ;;
   compare) [ $# -eq 1 ] || usage; compare "$1" ;;
