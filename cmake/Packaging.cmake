@@ -86,6 +86,10 @@ if(ZUNBEL_PORTABLE)
     # the versions from this machine's Debian 12, whose C library package claims its libpthread
     # and libdl for 2.34 and later. (The binaries' floor is checked by tests/portable/check-elf.py.)
     set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6 (>= 2.31), libgcc-s1 (>= 4.2), libfreetype6 (>= 2.8), libfontconfig1 (>= 2.12.6)")
+    # A cross-built package is for the architecture built, not this machine's.
+    if(ZUNBEL_LINUX_ARCH STREQUAL "aarch64")
+        set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE arm64)
+    endif()
 else()
     set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 endif()

@@ -38,6 +38,11 @@ if [ "$uninstall" = 0 ] && [ "$machine" != "@ARCH@" ]; then
     *) fail "this archive is for @ARCH@ machines and this one is $machine, for which there is none (x86_64 and aarch64, 64-bit systems only); nothing was installed" ;;
   esac
 fi
+# A 64-bit kernel may run a 32-bit system (32-bit Raspberry Pi OS on a Raspberry Pi 4 or 5 does):
+# uname names the kernel's kind, and the system's programs and hosts could not load these.
+if [ "$uninstall" = 0 ] && [ "$(getconf LONG_BIT 2>/dev/null || echo 64)" = 32 ]; then
+  fail "this system is a 32-bit one (on a 64-bit $machine kernel), and this archive's programs and plug-ins are 64-bit ones, which its hosts cannot load; install a 64-bit system (such as the 64-bit Raspberry Pi OS); nothing was installed"
+fi
 
 [ -n "${USER:-}" ] || USER=$(id -un 2>/dev/null || echo "this user")
 if [ "$system" = 1 ]; then

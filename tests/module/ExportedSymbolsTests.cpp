@@ -3,6 +3,7 @@
 // (the framework's, or those that fetch the built-in fonts and pictures) to the other's copy.
 
 #include <juce_core/juce_core.h>
+#include "plugin/ModuleBinary.h"
 
 #include <gtest/gtest.h>
 
@@ -64,7 +65,7 @@ namespace
 
 TEST (ModuleExports, OnlyTheEntryPointsAVst3HostCalls)
 {
-    const auto binary = juce::File (ZUNBEL_TEST_BUNDLE).getChildFile ("Contents/x86_64-linux/Kestrune Zunbel.so");
+    const auto binary = juce::File (ZUNBEL_TEST_BUNDLE).getChildFile ("Contents/" + vst3ArchitectureFolder() + "/Kestrune Zunbel.so");
     const std::set<std::string> entryPoints { "GetPluginFactory", "ModuleEntry", "ModuleExit" };
 
     EXPECT_EQ (exportedSymbols (binary), entryPoints);

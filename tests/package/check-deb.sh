@@ -3,10 +3,13 @@
 # lintian finds no error and no warning; every binary in it is stripped, with its symbols kept
 # in the build tree under its build ID; the stripped zunbel still loads the stripped module; the
 # LV2 bundle is complete and its stripped library still offers its descriptors.
-# usage: check-deb.sh BUILD_DIR WORK_DIR
+# usage: check-deb.sh BUILD_DIR WORK_DIR [EMULATOR...]
+# A cross-built package's zunbel runs through the EMULATOR command (qemu-user with its tree).
 set -euo pipefail
 build=$1
 work=$2
+shift 2
+emulator=("$@")
 rm -rf "$work"
 mkdir -p "$work"
 
@@ -56,6 +59,6 @@ if [ "$(nm -D --defined-only "$lv2/Kestrune Zunbel.so" | awk '{print $3}' | sort
   exit 1
 fi
 
-"$root/usr/bin/zunbel" --version
-info=$("$root/usr/bin/zunbel" info --plugin "$root/usr/lib/vst3/Kestrune Zunbel.vst3")
+"${emulator[@]}" "$root/usr/bin/zunbel" --version
+info=$("${emulator[@]}" "$root/usr/bin/zunbel" info --plugin "$root/usr/lib/vst3/Kestrune Zunbel.vst3")
 head -n 3 <<< "$info"

@@ -4,7 +4,8 @@
 # Debian 11 tree of their architecture as the root their libraries and files come from.
 #   emulated-archive-tests.sh ARCHIVE ARCH TREE INPUTS
 #     - on this machine, which is not ARCH, install.sh refuses the archive in one line, naming the
-#       archive this machine needs, and installs nothing
+#       archive this machine needs, and installs nothing; so it does on a 32-bit system running on
+#       an ARCH kernel
 #     - on a machine that says it is ARCH (uname -m), install.sh installs; the installed zunbel
 #       starts, loads the installed VST3 module (its ARCH binary) and renders cases of the
 #       reference table (tests/references) from every input format to the reference's samples
@@ -27,26 +28,40 @@ unpacked=$(echo "$work"/unpacked/*)
 failed=0
 fail() { echo "FAIL: $*"; failed=1; }
 snapshot() { (cd "$home" && find . -mindepth 1 -printf '%y %p\n' | LC_ALL=C sort); }
-as_user() { env -i HOME="$home" USER=tester PATH="${machine_path:-}/usr/bin:/bin" LANG=C.UTF-8 "$@"; }
+# (The framework asks gsettings for the desktop's theme; the tree has none, and qemu-user then
+# runs this machine's, which would keep its settings cache in the home: in memory instead.)
+as_user() { env -i HOME="$home" USER=tester PATH="${machine_path:-}/usr/bin:/bin" LANG=C.UTF-8 GSETTINGS_BACKEND=memory "$@"; }
 emulated() { "$qemu" -L "$tree" "$@"; }
 before=$(snapshot)
 
-# On this machine.
-status=0
-said=$(as_user "$unpacked/install.sh" 2>&1) || status=$?
-expected="this archive is for $arch machines and this one is $(uname -m): get kestrune-zunbel-"
-if [ "$status" -ne 1 ] || [[ "$said" != *"$expected"*"-linux-$(uname -m).tar.gz; nothing was installed" ]] \
-   || [ "$(echo "$said" | wc -l)" -ne 1 ]; then
-  fail "install.sh on a $(uname -m) machine: exit status $status, said: $said"
-elif [ "$(snapshot)" != "$before" ]; then
-  fail "install.sh refused the archive, but left files in the home"
-else
-  echo "ok: on this $(uname -m) machine, install.sh refuses the $arch archive and names the one to get: $said"
-fi
+# expect_refusal WHERE EXPECTED-START EXPECTED-END: install.sh, on the machine WHERE describes,
+# fails in one line that starts and ends so, and leaves the home as it was.
+expect_refusal() {
+  local where=$1 start=$2 end=$3 said status=0
+  said=$(as_user "$unpacked/install.sh" 2>&1) || status=$?
+  if [ "$status" -ne 1 ] || [[ "$said" != *"$start"*"$end" ]] || [ "$(echo "$said" | wc -l)" -ne 1 ]; then
+    fail "install.sh on $where: exit status $status, said: $said"
+  elif [ "$(snapshot)" != "$before" ]; then
+    fail "install.sh refused the archive on $where, but left files in the home"
+  else
+    echo "ok: on $where, install.sh refuses the $arch archive in one line: $said"
+  fi
+}
 
-# On a machine of the archive's kind.
+# On this machine: the archive this machine needs is named.
+expect_refusal "this $(uname -m) machine" "this archive is for $arch machines and this one is $(uname -m): get kestrune-zunbel-" \
+  "-linux-$(uname -m).tar.gz; nothing was installed"
+
+# On a machine of the archive's kind...
 printf '#!/bin/sh\nif [ "$1" = -m ]; then echo %s; else exec /bin/uname "$@"; fi\n' "$arch" > "$work/machine/uname"
 chmod 755 "$work/machine/uname"
+# ... but running a 32-bit system on its 64-bit kernel.
+mkdir "$work/machine32"
+printf '#!/bin/sh\nif [ "$1" = LONG_BIT ]; then echo 32; else exec /usr/bin/getconf "$@"; fi\n' > "$work/machine32/getconf"
+chmod 755 "$work/machine32/getconf"
+machine_path="$work/machine32:$work/machine:"
+expect_refusal "a 32-bit system with a 64-bit $arch kernel" "this system is a 32-bit one (on a 64-bit $arch kernel)" \
+  "nothing was installed"
 machine_path="$work/machine:"
 as_user "$unpacked/install.sh" > "$work/install.log" 2>&1 || { cat "$work/install.log"; fail "install.sh on an $arch machine"; exit 1; }
 zunbel="$home/.local/bin/zunbel"

@@ -1,5 +1,7 @@
 #include "Vst3Plugin.h"
 
+#include "plugin/ModuleBinary.h"
+
 #include <public.sdk/source/common/memorystream.h>
 #include <public.sdk/source/vst/hosting/hostclasses.h>
 
@@ -57,9 +59,9 @@ namespace vst3_host
         // The build's bundle, or an installed one named in ZUNBEL_TEST_BUNDLE.
         const auto bundle = juce::SystemStats::getEnvironmentVariable ("ZUNBEL_TEST_BUNDLE", ZUNBEL_TEST_BUNDLE);
        #if JUCE_WINDOWS
-        return bundle + "/Contents/x86_64-win/Kestrune Zunbel.vst3";
+        return bundle + "/Contents/" + vst3ArchitectureFolder() + "/Kestrune Zunbel.vst3";
        #else
-        return bundle + "/Contents/x86_64-linux/Kestrune Zunbel.so";
+        return bundle + "/Contents/" + vst3ArchitectureFolder() + "/Kestrune Zunbel.so";
        #endif
     }
 

@@ -1,34 +1,14 @@
 #include "plugin/ModuleClasses.h"
 
+#include "plugin/ModuleBinary.h"
 #include "plugin/Vst3Sdk.h"
-
-namespace
-{
-    // The module binary inside a bundle: Contents/<arch>-linux/*.so, Contents/<arch>-win/*.vst3
-    // or Contents/MacOS/<name>.
-    juce::File moduleBinary (const juce::File& bundle)
-    {
-        for (const auto& folder : bundle.getChildFile ("Contents").findChildFiles (juce::File::findDirectories, false))
-        {
-            const auto name = folder.getFileName();
-            const auto pattern = name.endsWith ("-linux") ? "*.so"
-                               : name.endsWith ("-win")   ? "*.vst3"
-                               : name == "MacOS"          ? "*"
-                                                          : "";
-            if (*pattern != 0)
-                for (const auto& file : folder.findChildFiles (juce::File::findFiles, false, pattern))
-                    return file;
-        }
-        return {};
-    }
-}
 
 std::vector<ModuleClass> readModuleClasses (const juce::File& bundle)
 {
     std::vector<ModuleClass> classes;
 
     juce::DynamicLibrary library;
-    if (! library.open (moduleBinary (bundle).getFullPathName()))
+    if (! library.open (vst3ModuleBinary (bundle).getFullPathName()))
         return classes;
 
     using GetFactory = Steinberg::IPluginFactory* (PLUGIN_API*) ();
