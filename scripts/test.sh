@@ -9,8 +9,9 @@
 #             (ctest label portable); the trees are made while the build runs
 #   arm64     the ARM64 release, cross-built in build-aarch64 (the shipped binaries and the programs
 #             the tests run, no more): the core and module tests, the reference renders and checks,
-#             the archive's ELF floor and its installer, every program an ARM64 one run by qemu-user
-#             in a Debian 11 ARM64 tree (made while the builds run)
+#             the archive's ELF floor and its installer, the .deb, every program an ARM64 one run
+#             by qemu-user in a Debian 11 ARM64 tree; its set-up and trees are made while the
+#             stages before it run
 #   windows   the Windows module, cross-built with MinGW-w64: its tests under Wine, and the
 #             comparison with the Linux module (parameters, states both ways, output bit for bit)
 #   asan      address + undefined-behaviour sanitizers (clang): every test, plus a bounded
@@ -42,31 +43,33 @@ setup_options=(--tests)
 wants daw && setup_options+=(--daw)
 { wants asan || wants tsan; } && setup_options+=(--sanitizers)
 wants windows && setup_options+=(--windows)
-wants arm64 && setup_options+=(--linux-aarch64)
 bash scripts/setup.sh "${setup_options[@]}"
 
-# The trees the portable and ARM64 stages test in (Debian 11 and 13; Debian 11 for ARM64) are made
-# while the builds run (the tests need them only after); their set-up's output is shown if it fails.
-trees_pid=""
-trees=()
-wants portable && trees+=("bash scripts/setup-linux.sh --trees")
-wants arm64 && trees+=("ZUNBEL_LINUX_ARCH=aarch64 bash scripts/setup-linux.sh --trees")
-if [ ${#trees[@]} -gt 0 ]; then
+# What the portable and ARM64 stages need only after their builds is made while the builds run,
+# each in the background, its output shown if it fails: the Debian 11 and 13 trees the portable
+# stage tests in; for ARM64, all of its set-up (the cross compiler, the tree it builds against and
+# its static libraries, the Debian 11 ARM64 tree it tests in), mostly downloading and unpacking.
+declare -A background_pid=()
+declare -A background_what=([trees]="the trees the release is tested in" [arm64]="the ARM64 build's set-up and tree")
+start_in_background() {   # start_in_background NAME COMMAND
   mkdir -p build
   # (in a process group of its own, ended whole if the run stops before it is waited for)
-  setsid bash -c "set -e; $(IFS=';'; echo "${trees[*]}")" > build/linux-trees.log 2>&1 &
-  trees_pid=$!
-  trap '[ -n "$trees_pid" ] && kill -- "-$trees_pid" 2>/dev/null; true' EXIT
-fi
-wait_for_trees() {
-  [ -n "$trees_pid" ] || return 0
-  if ! wait "$trees_pid"; then
-    cat build/linux-trees.log
-    echo "test: the trees the release is tested in could not be made" >&2
+  setsid bash -c "set -e; $2" > "build/background-$1.log" 2>&1 &
+  background_pid[$1]=$!
+}
+trap 'for pid in "${background_pid[@]}"; do kill -- "-$pid" 2>/dev/null; done; true' EXIT
+wait_for() {   # wait_for NAME
+  [ -n "${background_pid[$1]:-}" ] || return 0
+  if ! wait "${background_pid[$1]}"; then
+    cat "build/background-$1.log"
+    echo "test: ${background_what[$1]} could not be made" >&2
     exit 1
   fi
-  trees_pid=""
+  unset "background_pid[$1]"
 }
+wants portable && start_in_background trees "bash scripts/setup-linux.sh --trees"
+wants arm64 && start_in_background arm64 \
+  "export ZUNBEL_LINUX_ARCH=aarch64; bash scripts/setup-linux.sh; bash scripts/setup-linux.sh --trees"
 
 # The release build serves the release, DAW and portable stages, and the Windows stage's comparison.
 if wants release || wants daw || wants windows || wants portable; then
@@ -120,16 +123,16 @@ fi
 if wants portable; then
   echo "== the portable Linux release: archive, .deb, ELF floor, Debian 11 and 13 trees (at ${SECONDS} s)"
   cmake --build build --target zunbel_linux_archive zunbel_linux_deb
-  wait_for_trees
+  wait_for trees
   ctest --test-dir build --output-on-failure -j 2 -L portable
 fi
 
 if wants arm64; then
   echo "== ARM64: cross-built, tested under qemu-user in a Debian 11 ARM64 tree (at ${SECONDS} s)"
+  wait_for arm64
   source scripts/release-build.sh
   configure_cross_release_build aarch64 -DZUNBEL_BUILD_TESTS=ON -DZUNBEL_BUILD_BENCHMARKS=OFF
   cmake --build build-aarch64 --target all zunbel_linux_archive
-  wait_for_trees
   ctest --test-dir build-aarch64 --output-on-failure -j 2
 fi
 
