@@ -7,7 +7,8 @@
 #       archive this machine needs, and installs nothing; so it does on a 32-bit system running on
 #       an ARCH kernel
 #     - on a machine that says it is ARCH (uname -m), install.sh installs; the installed zunbel
-#       starts, loads the installed VST3 module (its ARCH binary) and renders cases of the
+#       starts, loads the installed VST3 module (its ARCH binary, also from a bundle that holds
+#       this machine's kind of module beside it) and renders cases of the
 #       reference table (tests/references) from every input format to the reference's samples
 #     - install.sh --uninstall leaves the home as it was
 set -euo pipefail
@@ -70,6 +71,21 @@ version=$(as_user "$qemu" -L "$tree" "$zunbel" --version) || fail "the installed
 echo "ok: installed; the installed zunbel says: $version"
 as_user "$qemu" -L "$tree" "$zunbel" info --plugin "$bundle" > "$work/info.txt" 2>&1 \
   && grep -q 'Kestrune Zunbel' "$work/info.txt" || { cat "$work/info.txt"; fail "the installed zunbel does not load the installed module"; }
+
+# A bundle holding both kinds of module, as one shared between machines of both kinds may: the
+# installed zunbel loads and describes its own kind's, whichever folder comes first.
+both="$work/both/Kestrune Zunbel.vst3"
+mkdir -p "$work/both"
+cp -r "$bundle" "$work/both/"
+mkdir "$both/Contents/$(uname -m)-linux"
+cp "/lib/$(uname -m)-linux-gnu/libc.so.6" "$both/Contents/$(uname -m)-linux/Kestrune Zunbel.so"
+if as_user "$qemu" -L "$tree" "$zunbel" info --plugin "$both" > "$work/info-both.txt" 2>&1 \
+   && [ "$(grep -c '  Kestrune Zunbel$' "$work/info-both.txt")" -eq 3 ]; then
+  echo "ok: from a bundle that also holds a module for $(uname -m), the installed zunbel loads its own and lists its three classes"
+else
+  cat "$work/info-both.txt"
+  fail "the installed zunbel does not load its own module from a bundle that also holds one for $(uname -m)"
+fi
 
 # Cases of the reference table, every input format, by the installed zunbel through the installed module.
 for name in swap-wide-left default-wav16 default-aiff24-44k default-flac24 default-ogg default-mp3-vbr-48k auto-all-at-once; do
