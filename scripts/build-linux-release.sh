@@ -40,17 +40,16 @@ source scripts/release-build.sh
 made=()
 for arch in "${arches[@]}"; do
   if [ "$arch" = x86_64 ]; then
+    dir=build machine="64-bit PCs"
     configure_release_build -DZUNBEL_BUILD_TESTS=OFF -DZUNBEL_BUILD_BENCHMARKS=OFF
-    cmake --build build --target zunbel_linux_archive zunbel_linux_deb
-    made+=("Linux archive: $(ls build/kestrune-zunbel-*-linux-x86_64.tar.gz) (unpack it and run ./install.sh)"
-           "Debian package: $(ls build/linux-deb/*.deb) (sudo apt install ./$(basename "$(ls build/linux-deb/*.deb)"))")
   else
+    dir=build-$arch machine="$arch machines"
     configure_cross_release_build "$arch" -DZUNBEL_BUILD_TESTS=OFF -DZUNBEL_BUILD_BENCHMARKS=OFF
-    cmake --build "build-$arch" --target zunbel_linux_archive zunbel_linux_deb
-    deb=$(ls "build-$arch"/linux-deb/*.deb)
-    made+=("Linux archive for $arch: $(ls "build-$arch"/kestrune-zunbel-*-linux-"$arch".tar.gz) (unpack it on such a machine and run ./install.sh)"
-           "Debian package for $arch: $deb (on such a machine: sudo apt install ./$(basename "$deb"))")
   fi
+  cmake --build "$dir" --target zunbel_linux_archive zunbel_linux_deb
+  deb=$(ls "$dir"/linux-deb/*.deb)
+  made+=("Linux archive for $machine: $(ls "$dir"/kestrune-zunbel-*-linux-"$arch".tar.gz) (unpack it on such a machine and run ./install.sh)"
+         "Debian package for $machine: $deb (on such a machine: sudo apt install ./$(basename "$deb"))")
 done
 echo
 printf '%s\n' "${made[@]}"

@@ -29,10 +29,11 @@ get_filename_component(zunbel_toolchain_root "${CMAKE_CURRENT_LIST_DIR}/../.." A
 set(ZUNBEL_LINUX_SYSROOT "${zunbel_toolchain_root}/third_party/linux-sysroot-${ZUNBEL_LINUX_ARCH}")
 set(zunbel_floor_library "${ZUNBEL_LINUX_SYSROOT}/usr/local/lib/libglibc-floor.a")
 if(NOT EXISTS "${ZUNBEL_LINUX_SYSROOT}/.zunbel-tree" OR NOT EXISTS "${zunbel_floor_library}")
+    set(zunbel_setup_option --linux-${ZUNBEL_LINUX_ARCH})
     if(ZUNBEL_LINUX_ARCH STREQUAL "x86_64")
-        message(FATAL_ERROR "No tree to build against in ${ZUNBEL_LINUX_SYSROOT}: bash scripts/setup.sh --linux-release makes it")
+        set(zunbel_setup_option --linux-release)
     endif()
-    message(FATAL_ERROR "No tree to build against in ${ZUNBEL_LINUX_SYSROOT}: bash scripts/setup.sh --linux-${ZUNBEL_LINUX_ARCH} makes it")
+    message(FATAL_ERROR "No tree to build against in ${ZUNBEL_LINUX_SYSROOT}: bash scripts/setup.sh ${zunbel_setup_option} makes it")
 endif()
 set(ZUNBEL_PORTABLE ON)
 

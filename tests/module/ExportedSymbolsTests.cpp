@@ -65,7 +65,7 @@ namespace
 
 TEST (ModuleExports, OnlyTheEntryPointsAVst3HostCalls)
 {
-    const auto binary = juce::File (ZUNBEL_TEST_BUNDLE).getChildFile ("Contents/" + vst3ArchitectureFolder() + "/Kestrune Zunbel.so");
+    const auto binary = vst3ModuleBinary (juce::File (ZUNBEL_TEST_BUNDLE));
     const std::set<std::string> entryPoints { "GetPluginFactory", "ModuleEntry", "ModuleExit" };
 
     EXPECT_EQ (exportedSymbols (binary), entryPoints);

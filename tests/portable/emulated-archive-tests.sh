@@ -32,7 +32,8 @@ snapshot() { (cd "$home" && find . -mindepth 1 -printf '%y %p\n' | LC_ALL=C sort
 # (The framework asks gsettings for the desktop's theme; the tree has none, and qemu-user then
 # runs this machine's, which would keep its settings cache in the home: in memory instead.)
 as_user() { env -i HOME="$home" USER=tester PATH="${machine_path:-}/usr/bin:/bin" LANG=C.UTF-8 GSETTINGS_BACKEND=memory "$@"; }
-emulated() { "$qemu" -L "$tree" "$@"; }
+# An installed program of the archive, run by this user through qemu-user in the tree.
+emulated() { as_user "$qemu" -L "$tree" "$@"; }
 before=$(snapshot)
 
 # expect_refusal WHERE EXPECTED-START EXPECTED-END: install.sh, on the machine WHERE describes,
@@ -67,9 +68,9 @@ machine_path="$work/machine:"
 as_user "$unpacked/install.sh" > "$work/install.log" 2>&1 || { cat "$work/install.log"; fail "install.sh on an $arch machine"; exit 1; }
 zunbel="$home/.local/bin/zunbel"
 bundle="$home/.vst3/Kestrune Zunbel.vst3"
-version=$(as_user "$qemu" -L "$tree" "$zunbel" --version) || fail "the installed zunbel does not start"
+version=$(emulated "$zunbel" --version) || fail "the installed zunbel does not start"
 echo "ok: installed; the installed zunbel says: $version"
-as_user "$qemu" -L "$tree" "$zunbel" info --plugin "$bundle" > "$work/info.txt" 2>&1 \
+emulated "$zunbel" info --plugin "$bundle" > "$work/info.txt" 2>&1 \
   && grep -q 'Kestrune Zunbel' "$work/info.txt" || { cat "$work/info.txt"; fail "the installed zunbel does not load the installed module"; }
 
 # A bundle holding both kinds of module, as one shared between machines of both kinds may: the
@@ -79,7 +80,7 @@ mkdir -p "$work/both"
 cp -r "$bundle" "$work/both/"
 mkdir "$both/Contents/$(uname -m)-linux"
 cp "/lib/$(uname -m)-linux-gnu/libc.so.6" "$both/Contents/$(uname -m)-linux/Kestrune Zunbel.so"
-if as_user "$qemu" -L "$tree" "$zunbel" info --plugin "$both" > "$work/info-both.txt" 2>&1 \
+if emulated "$zunbel" info --plugin "$both" > "$work/info-both.txt" 2>&1 \
    && [ "$(grep -c '  Kestrune Zunbel$' "$work/info-both.txt")" -eq 3 ]; then
   echo "ok: from a bundle that also holds a module for $(uname -m), the installed zunbel loads its own and lists its three classes"
 else
@@ -92,7 +93,7 @@ for name in swap-wide-left default-wav16 default-aiff24-44k default-flac24 defau
   IFS='|' read -r _ input ext options < <(grep -E "^$name +\|" "$references/cases.txt")
   input=$(echo "$input" | tr -d ' ') ext=$(echo "$ext" | tr -d ' ')
   # shellcheck disable=SC2086 # the options are words
-  (cd "$inputs" && as_user "$qemu" -L "$tree" "$zunbel" render "$input" "$work/out/$name.$ext" $options \
+  (cd "$inputs" && emulated "$zunbel" render "$input" "$work/out/$name.$ext" $options \
      --plugin "$bundle") > /dev/null 2>&1 || { fail "the installed zunbel could not render $name"; continue; }
   if bash "$references/references.sh" same "$work/out/$name.$ext"; then
     echo "ok: $name ($input) rendered as the reference, sample for sample"

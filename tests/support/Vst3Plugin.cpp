@@ -58,11 +58,7 @@ namespace vst3_host
     {
         // The build's bundle, or an installed one named in ZUNBEL_TEST_BUNDLE.
         const auto bundle = juce::SystemStats::getEnvironmentVariable ("ZUNBEL_TEST_BUNDLE", ZUNBEL_TEST_BUNDLE);
-       #if JUCE_WINDOWS
-        return bundle + "/Contents/" + vst3ArchitectureFolder() + "/Kestrune Zunbel.vst3";
-       #else
-        return bundle + "/Contents/" + vst3ArchitectureFolder() + "/Kestrune Zunbel.so";
-       #endif
+        return vst3ModuleBinary (juce::File (bundle)).getFullPathName();
     }
 
     juce::String loadError()
